@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("map-explorer: host not built yet");
+  return 0;
+}

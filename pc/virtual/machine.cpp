@@ -1,0 +1,112 @@
+#include "pc/virtual/machine.h"
+
+#include <stdexcept>
+
+namespace pcv {
+
+Machine::Machine(const Config& config) : config_(config) {
+  if (std::string why = check_user_size(config.user_width, config.user_height); !why.empty())
+    throw std::runtime_error(why);
+  fonts.load(config.font_dir);
+  const Adapter a = config.adapter;
+  const bool herc = a == Adapter::hercules || a == Adapter::ega_mono_hercules;
+  mono.reset(a == Adapter::mda || herc, herc);
+  cga.reset(a == Adapter::cga);
+  const bool is_vga = a == Adapter::vga || a == Adapter::vga_mono;
+  const bool is_ega = a == Adapter::ega || a == Adapter::ega_enhanced || a == Adapter::ega_mono ||
+                      a == Adapter::ega_mono_hercules;
+  ega.reset(is_ega || is_vga, is_vga,
+            a == Adapter::ega_mono || a == Adapter::ega_mono_hercules || a == Adapter::vga_mono);
+  video_bios.power_on(*this);
+}
+
+uint8_t Machine::in(uint16_t port) {
+  if (port >= 0x3B0 && port <= 0x3BF) {
+    const bool to_mono = mono.present() && (!ega.present() || !ega.mono_io() || port == 0x3B8 ||
+                                            port == 0x3BA || port == 0x3BF);
+    if (port == 0x3BA) ++io_clock_;
+    if (to_mono) return mono.port_in(port, io_clock_);
+    if (ega.present() && ega.mono_io()) return ega.port_in(port, io_clock_);
+    return 0xFF;
+  }
+  if (port >= 0x3C0 && port <= 0x3CF) return ega.present() ? ega.port_in(port, io_clock_) : 0xFF;
+  if (port >= 0x3D0 && port <= 0x3DF) {
+    if (port == 0x3DA) ++io_clock_;
+    if (cga.present()) return cga.port_in(port, io_clock_);
+    if (ega.present() && !ega.mono_io()) return ega.port_in(port, io_clock_);
+    return 0xFF;
+  }
+  return 0xFF;
+}
+
+void Machine::out(uint16_t port, uint8_t v) {
+  if (port >= 0x3B0 && port <= 0x3BF) {
+    const bool ega_mono = ega.present() && ega.mono_io();
+    if (mono.present() && (!ega_mono || port == 0x3B8 || port == 0x3BF)) mono.port_out(port, v);
+    else if (ega_mono) ega.port_out(port, v);
+    return;
+  }
+  if (port >= 0x3C0 && port <= 0x3CF) {
+    if (ega.present()) ega.port_out(port, v);
+    return;
+  }
+  if (port >= 0x3D0 && port <= 0x3DF) {
+    if (cga.present()) cga.port_out(port, v);
+    else if (ega.present() && !ega.mono_io()) ega.port_out(port, v);
+  }
+}
+
+uint8_t Machine::read_phys(uint32_t a) {
+  if (a >= 0xA0000 && a < 0xC0000) {
+    if (ega.present() && ega.maps(a)) return ega.mem_read(a);
+    if (mono.present() && mono.maps(a)) return mono.mem_read(a);
+    if (cga.present() && cga.maps(a)) return cga.mem_read(a);
+    return 0xFF;
+  }
+  if (a < kLowMemory) return low[a];
+  return 0xFF;
+}
+
+void Machine::write_phys(uint32_t a, uint8_t v) {
+  if (a >= 0xA0000 && a < 0xC0000) {
+    if (ega.present() && ega.maps(a)) ega.mem_write(a, v);
+    else if (mono.present() && mono.maps(a)) mono.mem_write(a, v);
+    else if (cga.present() && cga.maps(a)) cga.mem_write(a, v);
+    return;
+  }
+  if (a < kLowMemory) low[a] = v;
+}
+
+uint16_t Machine::interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
+  switch (n) {
+    case 0x10:
+      video_bios.int10(*this, r, s);
+      break;
+    default:
+      break;  // no handler: the registers come back as they went in
+  }
+  return r.flags;
+}
+
+pc::FarPtr Machine::far_ptr(const void* object, uint16_t size) {
+  const auto* base = static_cast<const uint8_t*>(object);
+  for (int i = 0; i < window_count_; ++i) {
+    if (windows_[i].base == base && windows_[i].size >= size)
+      return {0, static_cast<uint16_t>(kDataSegment + i)};
+  }
+  // Reuse slots round-robin once the table is full; a program holds only a few
+  // tables at a time.
+  const int slot = window_count_ < kDataWindows ? window_count_++ : next_window_++ % kDataWindows;
+  windows_[slot] = {base, size};
+  return {0, static_cast<uint16_t>(kDataSegment + slot)};
+}
+
+const uint8_t* Machine::resolve(uint16_t seg, uint16_t off, uint16_t size) const {
+  const int slot = seg - kDataSegment;
+  if (slot < 0 || slot >= window_count_) return nullptr;
+  const DataWindow& w = windows_[slot];
+  if (static_cast<uint32_t>(off) + size > w.size) return nullptr;
+  return w.base + off;
+}
+
+}  // namespace pcv

@@ -1,0 +1,109 @@
+// The virtual PC: one concrete machine per process, reached by the PC interface
+// through `pcv::machine()`. It owns low memory (interrupt table and BIOS data area),
+// the display adapters, the video BIOS and the DOS-side services, and routes port and
+// memory accesses to the hardware that decodes them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/pc_types.h"
+#include "pc/virtual/cga.h"
+#include "pc/virtual/config.h"
+#include "pc/virtual/ega_vga.h"
+#include "pc/virtual/mono_card.h"
+#include "pc/virtual/rom_font.h"
+#include "pc/virtual/video_bios.h"
+
+namespace pcv {
+
+// Thrown by pc::exit_process: the host (or a test) catches it where the program was
+// started. The DOS build simply ends the process.
+struct ProgramExit {
+  int status;
+};
+
+class Machine {
+ public:
+  // Throws std::runtime_error with a clear message when the fonts are missing.
+  explicit Machine(const Config& config);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const Config& config() const { return config_; }
+
+  // Ports. Absent hardware reads FFh and ignores writes.
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+
+  // Memory by segment:offset (real-mode physical address seg * 16 + off).
+  uint8_t read(uint16_t seg, uint16_t off) { return read_phys(phys(seg, off)); }
+  void write(uint16_t seg, uint16_t off, uint8_t v) { write_phys(phys(seg, off), v); }
+  uint8_t read_phys(uint32_t a);
+  void write_phys(uint32_t a, uint8_t v);
+
+  // Software interrupts.
+  uint16_t interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
+
+  // Far pointers to the program's own data (see pc::far_ptr).
+  pc::FarPtr far_ptr(const void* object, uint16_t size);
+  // The object bytes behind seg:off, `size` of them, or nullptr when seg:off does not
+  // name at least that many bytes of a registered object.
+  const uint8_t* resolve(uint16_t seg, uint16_t off, uint16_t size) const;
+  static constexpr uint16_t kDataSegment = 0x1000;
+
+  // Interrupt flag.
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  void set_interrupts(bool on) { interrupts_enabled_ = on; }
+
+  // The clock of the display hardware: advances on every status-port read, so that
+  // retrace bits move for a program that polls them, deterministically.
+  uint64_t io_clock() const { return io_clock_; }
+
+  // Low memory: 0000:0000 to 0000:04FF (interrupt table, BIOS data area at 0040:0000).
+  static constexpr uint32_t kLowMemory = 0x500;
+  uint8_t low[kLowMemory] = {};
+  uint8_t bda(uint16_t off) const { return low[0x400 + (off & 0xFF)]; }
+  void set_bda(uint16_t off, uint8_t v) { low[0x400 + (off & 0xFF)] = v; }
+  uint16_t bda_word(uint16_t off) const {
+    return static_cast<uint16_t>(bda(off) | (bda(static_cast<uint16_t>(off + 1)) << 8));
+  }
+  void set_bda_word(uint16_t off, uint16_t v) {
+    set_bda(off, static_cast<uint8_t>(v));
+    set_bda(static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+  }
+
+  // Hardware, public so that the BIOS, the renderer and tests can look at it.
+  MonoCard mono;  // MDA or Hercules
+  Cga cga;
+  EgaVga ega;  // EGA or VGA
+  RomFonts fonts;
+  VideoBios video_bios;
+
+  static uint32_t phys(uint16_t seg, uint16_t off) {
+    return (static_cast<uint32_t>(seg) << 4) + off;
+  }
+
+ private:
+  Config config_;
+  bool interrupts_enabled_ = true;
+  uint64_t io_clock_ = 0;
+
+  struct DataWindow {
+    const uint8_t* base;
+    uint16_t size;
+  };
+  static constexpr int kDataWindows = 64;
+  DataWindow windows_[kDataWindows] = {};
+  int window_count_ = 0;
+  int next_window_ = 0;
+};
+
+// The machine of this process, used by the PC interface. install() sets it
+// (nullptr removes it); the PC interface must not be called without one.
+inline Machine* g_machine = nullptr;
+inline Machine& machine() { return *g_machine; }
+inline void install(Machine* m) { g_machine = m; }
+
+}  // namespace pcv

@@ -1,0 +1,68 @@
+// The PC interface on the virtual PC: each call goes straight to the process's machine.
+// Included by pc/pc.h; not for direct use.
+#pragma once
+
+#include <cstring>
+
+#include "pc/virtual/machine.h"
+
+namespace pc {
+
+inline uint16_t int86x(uint8_t n, const Regs& in, Regs& out, SegRegs& s) {
+  out = in;
+  return pcv::machine().interrupt(n, out, s);
+}
+
+inline uint16_t int86(uint8_t n, const Regs& in, Regs& out) {
+  SegRegs s;
+  s.ds = s.es = pcv::Machine::kDataSegment;
+  return int86x(n, in, out, s);
+}
+
+inline uint16_t data_segment() { return pcv::Machine::kDataSegment; }
+
+inline FarPtr far_ptr(const void* object, uint16_t size) {
+  return pcv::machine().far_ptr(object, size);
+}
+
+inline uint8_t inp(uint16_t port) { return pcv::machine().in(port); }
+inline void outp(uint16_t port, uint8_t value) { pcv::machine().out(port, value); }
+inline void outpw(uint16_t port, uint16_t value) {
+  pcv::Machine& m = pcv::machine();
+  m.out(port, static_cast<uint8_t>(value));
+  m.out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+inline uint8_t peekb(uint16_t seg, uint16_t off) { return pcv::machine().read(seg, off); }
+inline void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
+  pcv::machine().write(seg, off, value);
+}
+
+inline void read_block(uint16_t seg, uint16_t off, void* dst, uint16_t count) {
+  pcv::Machine& m = pcv::machine();
+  auto* d = static_cast<uint8_t*>(dst);
+  for (uint16_t i = 0; i < count; ++i) d[i] = m.read(seg, static_cast<uint16_t>(off + i));
+}
+inline void write_block(uint16_t seg, uint16_t off, const void* src, uint16_t count) {
+  pcv::Machine& m = pcv::machine();
+  const auto* p = static_cast<const uint8_t*>(src);
+  for (uint16_t i = 0; i < count; ++i) m.write(seg, static_cast<uint16_t>(off + i), p[i]);
+}
+inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count) {
+  pcv::Machine& m = pcv::machine();
+  for (uint16_t i = 0; i < count; ++i) m.write(seg, static_cast<uint16_t>(off + i), value);
+}
+inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
+                       uint16_t count) {
+  pcv::Machine& m = pcv::machine();
+  for (uint16_t i = 0; i < count; ++i)
+    m.write(dst_seg, static_cast<uint16_t>(dst_off + i),
+            m.read(src_seg, static_cast<uint16_t>(src_off + i)));
+}
+
+inline void disable() { pcv::machine().set_interrupts(false); }
+inline void enable() { pcv::machine().set_interrupts(true); }
+
+[[noreturn]] inline void exit_process(int status) { throw pcv::ProgramExit{status}; }
+
+}  // namespace pc
