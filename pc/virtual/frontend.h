@@ -1,0 +1,27 @@
+// What the machine asks of the host frontend (window or headless). Called only from
+// the machine's ticks, about 60 times a second, never per port or memory access.
+#pragma once
+
+namespace pcv {
+
+class Machine;
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+
+  // A frame is due: show the machine's screen and move pending host input into the
+  // machine (keyboard queue, mouse state).
+  virtual void frame(Machine& m) = 0;
+
+  // The program blocks for input (a key read with nothing queued). Wait for host
+  // input up to `timeout_ms` and move it in. Returns false when no input will ever
+  // come (a headless script used up): the machine then ends the run.
+  virtual bool wait_input(Machine& m, int timeout_ms) = 0;
+
+  // The machine has counted one more input poll (key test or mouse call); headless
+  // scripts count their waits in these.
+  virtual void input_poll(Machine& m) { (void)m; }
+};
+
+}  // namespace pcv

@@ -1,0 +1,32 @@
+// Text-mode rendering shared by every adapter: character cells (character, attribute)
+// drawn with a ROM font, 16 colours (or monochrome attributes), blinking and cursor.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/virtual/frame.h"
+#include "pc/virtual/rom_font.h"
+
+namespace pcv {
+
+struct TextScreen {
+  int columns = 80;
+  int rows = 25;
+  int cell_width = 8;    // 8, or 9 on the MDA/Hercules/EGA-mono/VGA text (column 9 rule)
+  int cell_height = 16;  // scan lines per row; the font used is the nearest of 8/14/16
+  // Reads the (character, attribute) word of cell i: character low byte.
+  const void* ctx = nullptr;
+  uint16_t (*cell)(const void* ctx, int index) = nullptr;
+  std::array<uint32_t, 16> palette{};  // attribute colour index to RGBA
+  bool mono = false;                   // MDA attribute rules (underline, intensity)
+  bool blink_enabled = true;           // attribute bit 7 blinks (else bright background)
+  bool blink_phase_on = true;          // current phase of the blink clock
+  int cursor_index = -1;               // cell of the cursor, -1 = none shown
+  int cursor_start = 14, cursor_end = 15;  // scan lines of the cursor within a cell
+  bool cursor_phase_on = true;
+};
+
+void render_text(const TextScreen& t, const RomFonts& fonts, Frame& out);
+
+}  // namespace pcv
