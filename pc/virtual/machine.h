@@ -11,8 +11,13 @@
 #include "pc/pc_types.h"
 #include "pc/virtual/cga.h"
 #include "pc/virtual/config.h"
+#include "pc/virtual/dos_console.h"
 #include "pc/virtual/ega_vga.h"
+#include "pc/virtual/frame.h"
+#include "pc/virtual/frontend.h"
+#include "pc/virtual/keyboard.h"
 #include "pc/virtual/mono_card.h"
+#include "pc/virtual/mouse_driver.h"
 #include "pc/virtual/rom_font.h"
 #include "pc/virtual/video_bios.h"
 
@@ -23,6 +28,10 @@ namespace pcv {
 struct ProgramExit {
   int status;
 };
+
+// Thrown when the program waits for a key and the frontend says no input will ever
+// come (a headless script used up). The host reports it and exits with status 3.
+struct InputExhausted {};
 
 class Machine {
  public:
@@ -81,12 +90,26 @@ class Machine {
   RomFonts fonts;
   VideoBios video_bios;
 
+  // Input and DOS-side services.
+  Keyboard keyboard;
+  DosConsole console;
+  MouseDriver mouse_driver;
+
+  // The host frontend the machine ticks (none in most unit tests).
+  void set_frontend(Frontend* f) { frontend_ = f; }
+  Frontend* frontend() const { return frontend_; }
+  // Input polls so far: key tests and mouse driver calls, the clock of the program's
+  // progress that headless scripts count their waits in.
+  uint64_t input_polls() const { return input_polls_; }
+
   static uint32_t phys(uint16_t seg, uint16_t off) {
     return (static_cast<uint32_t>(seg) << 4) + off;
   }
 
  private:
   Config config_;
+  Frontend* frontend_ = nullptr;
+  uint64_t input_polls_ = 0;
   bool interrupts_enabled_ = true;
   uint64_t io_clock_ = 0;
 
@@ -99,6 +122,11 @@ class Machine {
   int window_count_ = 0;
   int next_window_ = 0;
 };
+
+// The screen as the adapter shows it (no mouse cursor), and the frame a frontend
+// shows: the screen with the mouse driver's cursor composited.
+void render_screen(const Machine& m, Frame& out);
+void render_frame(const Machine& m, Frame& out);
 
 // The machine of this process, used by the PC interface. install() sets it
 // (nullptr removes it); the PC interface must not be called without one.
