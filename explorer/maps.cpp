@@ -1,0 +1,39 @@
+#include "explorer/maps.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace explorer {
+
+// Initial values by bit pattern: the angle is one unit in the last place below the
+// double nearest to 1.3 ("%g" still shows it as 1.3).
+double kamangle = std::bit_cast<double>(uint64_t{0x3FF4CCCCCCCCCCCC});
+double henon_a = std::bit_cast<double>(uint64_t{0x3FF6666666666666});  // 1.4
+double henon_b = std::bit_cast<double>(uint64_t{0x3FD3333333333333});  // 0.3
+
+void gingerbreadman(double* x, double* y) {
+  const double x0 = *x;
+  const double s = 1.0 - *y;
+  *x = std::fabs(x0) + s;
+  *y = x0;
+}
+
+void KAMtorus(double* x, double* y) {
+  const double x0 = *x;
+  const double t = (x0 * x0) - *y;
+  // Fresh every call: the angle may have been typed since the last point.
+  const double sa = std::sin(kamangle);
+  const double ca = std::cos(kamangle);
+  *x = (sa * t) + (ca * x0);
+  *y = (sa * x0) - (ca * t);
+}
+
+void henonstrange(double* x, double* y) {
+  const double x0 = *x;
+  const double q = (x0 * henon_a) * x0;
+  *x = (*y + 1.0) - q;
+  *y = henon_b * x0;
+}
+
+}  // namespace explorer

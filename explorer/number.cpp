@@ -1,0 +1,65 @@
+#include "explorer/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace explorer {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+double text_to_double(const char* text, const char** end) {
+  const char* p = text;
+  while (is_space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+
+  // Mantissa; `scale` estimates the decimal exponent of the leading nonzero digit,
+  // which is all that is needed to tell an overflow from an underflow below.
+  const char* const digits = p;
+  int mantissa_digits = 0;
+  long scale = 0;
+  bool seen_nonzero = false;
+  for (; is_digit(*p); ++p, ++mantissa_digits) {
+    if (*p != '0') seen_nonzero = true;
+    if (seen_nonzero && scale < 100000) ++scale;
+  }
+  if (*p == '.') {
+    ++p;
+    for (; is_digit(*p); ++p, ++mantissa_digits) {
+      if (*p != '0') seen_nonzero = true;
+      if (!seen_nonzero && scale > -100000) --scale;
+    }
+  }
+  if (mantissa_digits == 0) {
+    if (end) *end = text;
+    return 0.0;
+  }
+
+  // Exponent, taken only when at least one digit follows the letter and its sign.
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    bool exp_negative = false;
+    if (*q == '+' || *q == '-') exp_negative = *q++ == '-';
+    if (is_digit(*q)) {
+      long e = 0;
+      for (; is_digit(*q); ++q)
+        if (e < 100000) e = e * 10 + (*q - '0');
+      scale += exp_negative ? -e : e;
+      p = q;
+    }
+  }
+  if (end) *end = p;
+
+  double value = 0.0;
+  const std::from_chars_result r = std::from_chars(digits, p, value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) value = scale > 0 ? HUGE_VAL : 0.0;
+  return negative ? -value : value;
+}
+
+}  // namespace explorer
