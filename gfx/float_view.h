@@ -1,0 +1,71 @@
+// Float views: world coordinates (doubles) mapped onto device pixels by a scale and an
+// origin per axis. A set-up installs the float coordinate reader in `get_pt_fcn` and the
+// three global hooks; the next mode set brings the integer reader back.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace gfx {
+
+// Markers, compared bit for bit.
+inline constexpr uint64_t kFltKeepScaleBits = 0xC12617CFD3F7CED9;
+inline constexpr uint64_t kFltCurPtBits = 0xC110D6613F7CED91;
+inline constexpr uint64_t kFltRelPtBits = 0xC12DF8E80083126E;
+// As an extent of scale_float_view: keep that axis' scale.
+inline constexpr double FLT_KEEP_SCALE = std::bit_cast<double>(kFltKeepScaleBits);
+// In a coordinate argument sequence: the current point (one double).
+inline constexpr double FLT_CUR_PT = std::bit_cast<double>(kFltCurPtBits);
+// In a coordinate argument sequence: a relative point dx, dy follows.
+inline constexpr double FLT_REL_PT = std::bit_cast<double>(kFltRelPtBits);
+
+// The double stored in four argument words, least significant word first.
+inline double _arg_double(const uint16_t* w) {
+  const uint64_t bits = static_cast<uint64_t>(w[0]) | (static_cast<uint64_t>(w[1]) << 16) |
+                        (static_cast<uint64_t>(w[2]) << 32) | (static_cast<uint64_t>(w[3]) << 48);
+  return std::bit_cast<double>(bits);
+}
+
+// World value -> device value: add +-0.5, truncate, saturate to 16 bits. A NaN gives
+// -32768, as the x87's integer store gives its "integer indefinite".
+int16_t _flt_to_int(double v);
+
+// Float coordinate reader: absolute x, y (8 words), FLT_REL_PT dx dy (12) or FLT_CUR_PT
+// (4). Moves the world and device cursor; returns the words used.
+int _get_flt_pt(const uint16_t* words);
+
+// The hooks, empty (nullptr) until the first float-view set-up.
+using DrawFltFcn = int16_t (*)(int16_t code, void* p, int16_t factor, int16_t add,
+                               int16_t store);
+using SgDblFcn = void (*)(int16_t mode, double* a, double* b);
+using RsFlogFcn = void (*)();
+extern DrawFltFcn DRAW_flt_fcn;
+extern SgDblFcn sg_dbl_val;
+extern RsFlogFcn rs_flog;
+
+// The default hooks.
+// code 0: the number = *(double*)p, 4; code 1: the number = text p, its length;
+// 'X' / 'Y': number *= factor / 4, += *(double*)p if add, stored to p if store; the
+// result is the number in device pixels of that axis. Other codes: 0, nothing changed.
+int16_t _draw_flt_val(int16_t code, void* p, int16_t factor, int16_t add, int16_t store);
+// mode 1: *a = *b (read a field into the caller's place); otherwise *b = *a (write).
+void _sg_dbl_copy(int16_t mode, double* a, double* b);
+// World cursor from the device cursor (the reader's mapping inverted, no rounding).
+void _rs_flt_crsr();
+
+// Length of the number text at the start of `text`: one sign, then digits and points.
+int _scan_flt_num(const char* text);
+
+// The number _draw_flt_val works on.
+extern double draw_flt_num;
+
+// Installed in this order by both set-ups: get_pt_fcn, DRAW_flt_fcn, sg_dbl_val, rs_flog.
+struct FltViewHooks {
+  int (*get_pt)(const uint16_t*);
+  DrawFltFcn draw;
+  SgDblFcn sg_dbl;
+  RsFlogFcn rs;
+};
+extern const FltViewHooks flt_view_hooks;
+
+}  // namespace gfx
