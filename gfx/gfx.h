@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "pc/pc_types.h"
+
 namespace gfx {
 
 // Sets a screen mode on the installed adapter. Returns 1 when the mode is in force, 0
@@ -81,6 +83,20 @@ int clip_gfx(int on);
 // viewport, in a device colour (already translated), replacing or XORing as `xor_mode`
 // says.
 void gfx_fillbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour);
+
+// ---- Pattern and block helpers (the screen-line and text-cell transfers and the bitmap
+// shifters are in gfx/hw/blocks.h, the patterned span in gfx/hw/span.h) ----------------
+
+// A 1-bit pattern (1 = paint) in the 2-bit layout's form: two bytes per source byte, a
+// pixel field of 00 for each pixel to paint and 11 for each one to leave alone, the
+// leftmost four pixels first.
+void gfx_dbl_pattern(const uint8_t* source, uint8_t* destination, int16_t count);
+// value rotated left by count bit positions (the rotation repeats every 16).
+uint16_t gfx_rol(uint16_t value, int16_t count);
+// Inverts every bit of count bytes.
+void gfx_reverse_block(uint8_t* buffer, uint16_t count);
+// The far pointer to the same address with segment + offset / 16 and offset % 16.
+pc::FarPtr normalize_far_ptr(uint16_t offset, uint16_t segment);
 
 // ---- Drawing calls with a coordinate argument sequence -------------------------------
 //

@@ -1,0 +1,78 @@
+// Pixel addressing and plotting: device coordinates to video-memory offsets for each
+// memory layout, the viewport test, single-pixel writes, the masked byte operations and
+// the EGA/VGA graphics-controller programming that brackets every drawing call.
+#pragma once
+
+#include <cstdint>
+
+namespace gfx {
+
+// The memory layout an address belongs to; each drawing routine has one path per layout.
+enum class Layout : uint8_t {
+  bit2,     // CGA four-colour: 2 bits per pixel, two interleaved banks
+  bit1,     // CGA two-colour and Hercules: 1 bit per pixel, interleaved banks
+  planar,   // EGA/VGA: linear rows, written through the graphics controller
+  outside,  // the point lies outside the viewport: no address
+};
+
+// Pixel format flags (the high byte of `ram_type`).
+inline constexpr uint8_t kTwoBitsPerPixel = 0x01;
+inline constexpr uint8_t kFourPlanes = 0x02;
+
+// The result of an address computation. The bit position within the byte comes from x.
+struct RamAddr {
+  uint16_t offset;  // from the start of `video_seg`
+  uint8_t flags;    // pixel format flags
+  Layout layout;
+};
+
+using XyToRam = RamAddr (*)(int16_t x, int16_t y);
+
+// Address only: the caller has put the point on the screen.
+RamAddr $xy_to_ram(int16_t x, int16_t y);
+// Viewport test (inclusive on all four sides), then the address.
+RamAddr $clip_xy_to_ram(int16_t x, int16_t y);
+// The active address routine; only clip_gfx changes it.
+extern XyToRam $$xy_to_ram;
+
+// Masks: the leftmost pixel of a byte is in its most significant bits.
+inline constexpr uint8_t $med_res_pel_mask[4] = {0xC0, 0x30, 0x0C, 0x03};
+inline constexpr uint8_t $hi_res_pel_mask[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+inline constexpr uint8_t $med_res_color_mask[4] = {0x00, 0x55, 0xAA, 0xFF};
+inline constexpr uint8_t $hi_res_color_mask[2] = {0x00, 0xFF};
+
+// Colour bits filling a whole byte of the interleaved layouts. The index is reduced to the
+// table, so a colour of a sixteen-colour map drawn on a 2-bit screen stays defined.
+inline uint8_t med_res_fill(int colour) { return $med_res_color_mask[colour & 3]; }
+inline uint8_t hi_res_fill(int colour) { return $hi_res_color_mask[colour & 1]; }
+
+// Masked byte combining of a source byte with a video byte (mask 1 bits change), numbered
+// as the graphics controller numbers its logical functions. Each moves both positions on
+// by one byte.
+using PartialByteOp = void (*)(uint8_t mask, const uint8_t*& src, uint16_t seg, uint16_t& dst);
+void $put_partial_byte(uint8_t mask, const uint8_t*& src, uint16_t seg, uint16_t& dst);
+void $and_partial_byte(uint8_t mask, const uint8_t*& src, uint16_t seg, uint16_t& dst);
+void $or_partial_byte(uint8_t mask, const uint8_t*& src, uint16_t seg, uint16_t& dst);
+void $xor_partial_byte(uint8_t mask, const uint8_t*& src, uint16_t seg, uint16_t& dst);
+inline constexpr PartialByteOp $partial_byte_ops[4] = {$put_partial_byte, $and_partial_byte,
+                                                       $or_partial_byte, $xor_partial_byte};
+
+// One pixel in a device colour (already translated). Returns 1 when written, 0 outside.
+int _put_pel(int16_t x, int16_t y, int colour);
+
+// Graphics controller and sequencer set-up. Every routine leaves the controller's index
+// register on the bit mask, so that span and stepper loops write masks to 3CFh alone.
+void $ega_mode(uint8_t mode);
+void _set_w0_ega_mode();
+void _set_w1_ega_mode();
+void _set_w2_ega_mode();
+void _set_rd_cmp_mode();
+void _set_ega_modify_type(uint16_t type);
+void _clean_up_ega();
+
+// The bracket of every drawing entry point on the EGA/VGA modes: write mode 2 with the
+// function that `xor_mode` asks for, and afterwards the state the BIOS expects.
+void _begin_ega_draw();
+void _end_ega_draw();
+
+}  // namespace gfx
