@@ -22,8 +22,6 @@ void EgaVga::port_out(uint16_t, uint8_t) {}
 bool EgaVga::maps(uint32_t) const { return false; }
 uint8_t EgaVga::mem_read(uint32_t) { return 0xFF; }
 void EgaVga::mem_write(uint32_t, uint8_t) {}
-void RomFonts::load(const std::string&) {}
-const uint8_t* RomFonts::glyph(int, uint8_t) const { return f8_.data(); }
 void VideoBios::power_on(Machine&) {}
 void VideoBios::int10(Machine&, pc::Regs&, pc::SegRegs&) {}
 }  // namespace pcv
