@@ -1,0 +1,128 @@
+#include "explorer/plot.h"
+
+#include <cstdint>
+
+#include "explorer/console.h"
+#include "explorer/mouse.h"
+#include "explorer/zoom.h"
+#include "gfx/gfx.h"
+#include "pc/pc.h"
+
+namespace explorer {
+
+double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+double xres = 0.0, yres = 0.0;
+double xmult = 0.0, ymult = 0.0;
+double xoff = 0.0, yoff = 0.0;
+
+namespace {
+
+constexpr int kEsc = 27;
+constexpr int kPointColor = 3;
+
+}  // namespace
+
+void reset_graphparms() {
+  uint16_t width = 0, height = 0;
+  gfx::set_get_gfx_status_val(1, 27, &width);
+  gfx::set_get_gfx_status_val(1, 26, &height);
+  xres = width;
+  yres = height;
+
+  const double dx = xmax - xmin;
+  const double dy = ymax - ymin;
+  // A NaN extent takes the "else" directions, as a zero one does.
+  const int16_t xdir = dx > 0 ? 1 : -1;
+  const int16_t ydir = dy > 0 ? -1 : 1;
+  gfx::scale_float_view(dx, dy, -xmin, -ymin, xdir, ydir);
+
+  // A zero extent (degenerate zoom) gives an infinite or NaN factor; clicks then land
+  // on the offset. Nothing is reported.
+  xmult = xres / (xmax - xmin);
+  ymult = yres / (ymin - ymax);
+  xoff = xmin;
+  yoff = ymax;
+}
+
+void prepare_iterate() {
+  cls();
+  curs_pos(1, 5);
+  pc::con_puts("While iterating, at any time you may:\n\n");
+  pc::con_puts("Click the mouse to set a new initial x,y\n");
+  pc::con_puts("Type Z to zoom in, O to zoom out\n");
+  pc::con_puts("ESC to return to the main menu\n\n\nPress any key to begin.");
+  pc::con_getch();
+  gfx::screen(4);  // main has proved that a graphics mode can be had
+  reset_graphparms();
+}
+
+void iterate(MapFn map) {
+  bool done = false;
+  bool cursor_shown = false;
+  double x = 0.0, y = 0.0;
+  prepare_iterate();
+
+  // mx, my: the last polled position (or the last press taken); last_x, last_y: the
+  // last position seen, to notice movement.
+  int16_t mx = 0, my = 0;
+  mouse_status(&mx, &my);
+  int16_t last_x = mx, last_y = my;
+
+  while (!done) {
+    gfx::pset(x, y, kPointColor);
+    map(&x, &y);
+
+    if (pc::con_kbhit()) {
+      // An extended key comes as 0 and then its scan code, each judged on its own in
+      // a cycle of its own, so End (scan code 4Fh) acts as 'O'.
+      int direction = 0;
+      switch (pc::con_getch()) {
+        case 'Z':
+        case 'z':
+          direction = 1;
+          break;
+        case 'O':
+        case 'o':
+          direction = -1;
+          break;
+        case kEsc:
+          done = true;  // the mouse poll below still runs
+          break;
+        default:
+          break;
+      }
+      if (direction != 0) {
+        if (!cursor_shown) showmouse();  // the first click of the box needs it
+        zoombox(direction);              // returns with the cursor hidden
+        cursor_shown = false;
+        last_x = mx;
+        last_y = my;
+      }
+    }
+
+    const uint16_t buttons = mouse_status(&mx, &my);
+    if (buttons != 0 || mx != last_x || my != last_y) {
+      if (!cursor_shown) {
+        showmouse();
+        cursor_shown = true;
+      }
+      if (mouse_activity(0, &mx, &my) != 0) {
+        // The mouse's 16-bit position converts exactly; row 0 is ymax.
+        x = mx / xmult + xoff;
+        y = my / ymult + yoff;
+        if (cursor_shown) {
+          hidemouse();
+          cursor_shown = false;
+        }
+        int16_t sx = 0, sy = 0;
+        while (mouse_status(&sx, &sy) != 0) {
+        }
+      }
+      last_x = mx;
+      last_y = my;
+    }
+  }
+  if (cursor_shown) hidemouse();
+}
+
+}  // namespace explorer
