@@ -56,9 +56,28 @@ class Crtc6845 {
                                  reg(CrtcIndex::cursor_address_low));
   }
 
+  // The text cell under the cursor, counted from the start address in a memory of
+  // `wrap_mask` + 1 words, or -1 when it lies past the `cells` shown.
+  int cursor_cell(uint32_t wrap_mask, int cells) const {
+    const uint32_t cell = (static_cast<uint32_t>(cursor_address()) - start_address()) & wrap_mask;
+    return cell < static_cast<uint32_t>(cells) ? static_cast<int>(cell) : -1;
+  }
+  // Cursor start bits 5-6: 01 hides the cursor; the cards blink it otherwise, every
+  // 8 frames (every 16 with 11).
+  bool cursor_shown(uint32_t frame_count) const {
+    const int blink_mode = (reg(CrtcIndex::cursor_start) >> 5) & 3;
+    if (blink_mode == 1) return false;
+    return ((frame_count / (blink_mode == 3 ? 16 : 8)) & 1) == 0;
+  }
+  int cursor_start_line() const { return reg(CrtcIndex::cursor_start) & 0x1F; }
+  int cursor_end_line() const { return reg(CrtcIndex::cursor_end) & 0x1F; }
+
  private:
   uint8_t index_ = 0;
   std::array<uint8_t, kRegisters> regs_{};
 };
+
+// Blinking characters change phase every 16 frames on the 6845 cards.
+inline bool character_blink_on(uint32_t frame_count) { return ((frame_count / 16) & 1) == 0; }
 
 }  // namespace pcv

@@ -2,6 +2,7 @@
 // monitor shows them at (for scaling in the window and the PNG pHYs chunk).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

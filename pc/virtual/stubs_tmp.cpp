@@ -3,18 +3,6 @@
 #include "pc/virtual/machine.h"
 
 namespace pcv {
-void MonoCard::reset(bool present, bool hercules) { present_ = present; hercules_ = hercules; }
-uint8_t MonoCard::port_in(uint16_t, uint64_t) { return 0xFF; }
-void MonoCard::port_out(uint16_t, uint8_t) {}
-bool MonoCard::maps(uint32_t) const { return false; }
-uint8_t MonoCard::mem_read(uint32_t) const { return 0xFF; }
-void MonoCard::mem_write(uint32_t, uint8_t) {}
-void Cga::reset(bool present) { present_ = present; }
-uint8_t Cga::port_in(uint16_t, uint64_t) { return 0xFF; }
-void Cga::port_out(uint16_t, uint8_t) {}
-bool Cga::maps(uint32_t) const { return false; }
-uint8_t Cga::mem_read(uint32_t) const { return 0xFF; }
-void Cga::mem_write(uint32_t, uint8_t) {}
 void EgaVga::reset(bool present, bool vga, bool mono) { present_ = present; vga_ = vga; mono_display_ = mono; }
 bool EgaVga::mono_io() const { return mono_display_; }
 uint8_t EgaVga::port_in(uint16_t, uint64_t) { return 0xFF; }

@@ -1,0 +1,153 @@
+#include "pc/virtual/mono_card.h"
+
+#include <algorithm>
+
+#include "pc/virtual/frame.h"
+#include "pc/virtual/retrace.h"
+#include "pc/virtual/rom_font.h"
+#include "pc/virtual/text_render.h"
+
+namespace pcv {
+
+namespace {
+
+constexpr uint32_t kMdaMemory = 0x1000;
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 14;
+// The largest raster a monochrome monitor is taken to hold; a 6845 programmed for
+// more shows its top-left part.
+constexpr int kMaxWidth = 2048;
+constexpr int kMaxHeight = 1024;
+
+struct TextView {
+  const uint8_t* vram;
+  uint32_t base;  // byte offset of the displayed page
+  uint32_t mask;  // byte offsets wrap inside the page
+  uint32_t start;
+};
+
+uint16_t text_cell(const void* ctx, int index) {
+  const auto& v = *static_cast<const TextView*>(ctx);
+  const uint32_t at = (v.start + 2u * static_cast<uint32_t>(index)) & v.mask;
+  return static_cast<uint16_t>(v.vram[v.base + at] | (v.vram[v.base + ((at + 1) & v.mask)] << 8));
+}
+
+void blank(Frame& out, int width, int height) {
+  out.resize(width, height);
+  out.pixel_aspect = (4.0 / 3.0) / (static_cast<double>(width) / height);
+}
+
+}  // namespace
+
+void MonoCard::reset(bool present, bool hercules) {
+  present_ = present;
+  hercules_ = present && hercules;
+  mode_ = 0;
+  config_ = 0;
+  crtc.reset();
+  vram.fill(0);
+  decoded_ = present ? kPageSize : 0;
+  address_mask_ = hercules_ ? 0xFFFF : kMdaMemory - 1;
+}
+
+uint8_t MonoCard::status(uint64_t clock) const {
+  uint8_t s = hercules_ ? 0x00 : 0xF0;  // the MDA leaves the top bits undriven
+  if (kRetrace.horizontal(clock)) s |= MonoStatus::horizontal_drive;
+  if (!kRetrace.blanked(clock)) s |= MonoStatus::video;
+  if (hercules_ && !kRetrace.vertical(clock)) s |= MonoStatus::not_vertical_retrace;
+  return s;
+}
+
+uint8_t MonoCard::port_in(uint16_t port, uint64_t clock) {
+  if (port >= 0x3B0 && port <= 0x3B7) return (port & 1) ? crtc.read_data() : 0xFF;
+  if (port == static_cast<uint16_t>(MonoPort::status)) return status(clock);
+  return 0xFF;  // mode control and configuration are write-only
+}
+
+void MonoCard::port_out(uint16_t port, uint8_t v) {
+  if (port >= 0x3B0 && port <= 0x3B7) {
+    if (port & 1) crtc.write_data(v);
+    else crtc.write_index(v);
+    return;
+  }
+  switch (static_cast<MonoPort>(port)) {
+    case MonoPort::mode_control: {
+      uint8_t decoded = MonoMode::high_resolution | MonoMode::video_enable | MonoMode::blink;
+      // The configuration switch stops the graphics and page bits from being set.
+      if (hercules_ && (config_ & HercConfig::allow_graphics)) decoded |= MonoMode::graphics;
+      if (hercules_ && (config_ & HercConfig::enable_page1)) decoded |= MonoMode::page1;
+      mode_ = v & decoded;
+      break;
+    }
+    case MonoPort::configuration:
+      if (!hercules_) break;
+      config_ = v & (HercConfig::allow_graphics | HercConfig::enable_page1);
+      decoded_ = (config_ & HercConfig::enable_page1) ? 2 * kPageSize : kPageSize;
+      break;
+    default:
+      break;
+  }
+}
+
+void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const {
+  if (hercules_ && graphics()) {
+    render_graphics(out);
+    return;
+  }
+  if (!(mode_ & MonoMode::video_enable)) {
+    blank(out, kTextColumns * kCellWidth, kTextRows * kCellHeight);
+    return;
+  }
+  const TextView view{vram.data(),
+                      (hercules_ && (mode_ & MonoMode::page1)) ? kPageSize : 0,
+                      hercules_ ? kPageSize - 1 : kMdaMemory - 1,
+                      2u * crtc.start_address()};
+  TextScreen t;
+  t.columns = kTextColumns;
+  t.rows = kTextRows;
+  t.cell_width = kCellWidth;
+  t.cell_height = kCellHeight;
+  t.ctx = &view;
+  t.cell = text_cell;
+  for (int i = 0; i < 16; ++i) t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
+  t.mono = true;
+  t.blink_enabled = (mode_ & MonoMode::blink) != 0;
+  t.blink_phase_on = character_blink_on(frame_count);
+  t.cursor_index = crtc.cursor_cell(view.mask / 2, kTextColumns * kTextRows);
+  t.cursor_start = crtc.cursor_start_line();
+  t.cursor_end = crtc.cursor_end_line();
+  t.cursor_phase_on = crtc.cursor_shown(frame_count);
+  render_text(t, fonts, out);
+}
+
+void MonoCard::render_graphics(Frame& out) const {
+  // Sixteen dots per character clock; each character row is max scan line + 1 pixel
+  // rows, taken from banks 2000h apart (only two row-address lines reach memory).
+  const int chars = crtc.reg(CrtcIndex::horizontal_displayed);
+  const int lines = (crtc.reg(CrtcIndex::max_scan_line) & 0x1F) + 1;
+  const int rows = crtc.reg(CrtcIndex::vertical_displayed) & 0x7F;
+  if (chars == 0 || rows == 0 || !(mode_ & MonoMode::video_enable)) {
+    // No raster: a dark screen of the card's usual 720 x 348.
+    blank(out, 720, 348);
+    return;
+  }
+  const int width = std::min(chars * 16, kMaxWidth);
+  const int height = std::min(rows * lines, kMaxHeight);
+  blank(out, width, height);
+  const uint8_t* page = vram.data() + ((mode_ & MonoMode::page1) ? kPageSize : 0);
+  const uint32_t start = 2u * crtc.start_address();
+  const uint32_t row_bytes = 2u * static_cast<uint32_t>(chars);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t bank = 0x2000u * (static_cast<uint32_t>(y % lines) & 3u);
+    const uint32_t row = start + row_bytes * static_cast<uint32_t>(y / lines);
+    uint32_t* dst = &out.at(0, y);
+    for (int xb = 0; xb < width / 8; ++xb) {
+      const uint8_t bits = page[bank + ((row + static_cast<uint32_t>(xb)) & 0x1FFF)];
+      for (int b = 0; b < 8; ++b) *dst++ = (bits & (0x80 >> b)) ? kMonoNormal : kMonoBlack;
+    }
+  }
+}
+
+}  // namespace pcv
