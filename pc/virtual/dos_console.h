@@ -1,8 +1,15 @@
 // DOS console services over the BIOS: standard output as a text stream through the
 // teletype, raw character output, key input with and without echo, line input, and a
-// transcript of everything written. INT 21h functions 01h and 02h land here too.
+// transcript of everything written. INT 21h functions 01h, 02h, 06h, 07h, 08h and 0Bh
+// land here too.
+//
+// With an ANSI driver configured (Config::ansi), everything written through DOS goes
+// through it: ESC [ n A/B/C/D move the cursor, ESC [ r;c H (or f) places it, ESC [ 2J
+// clears the screen, ESC [ K the rest of the line, ESC [ ... m sets the attribute the
+// following text is written in. Without one, the bytes print as they are.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,18 +27,40 @@ class DosConsole {
   void write_text(Machine& m, const char* text, size_t n);
   void write_raw(Machine& m, uint8_t ch);
 
-  // Input. getch blocks; an extended key reads as 0, then its scan code.
+  // Input. getch blocks (InputExhausted when no key will ever come); an extended key
+  // reads as 0, then its scan code. Echo writes the character (not the halves of an
+  // extended key) to the console.
   int getch(Machine& m, bool echo);
-  bool kbhit(Machine& m);
-  // Returns the length, or -1 at end of input. size includes the terminating NUL.
+  bool kbhit(Machine& m);  // a key test: inline, in machine.h
+  // Whether a key (or the second half of one) is waiting, without polling.
+  bool key_waiting(const Machine& m) const;
+  // One line with echo and editing: Backspace erases, Enter ends it (echoed CR LF),
+  // characters past size - 1 are refused with a beep; extended and other control keys
+  // are ignored. Returns the length, or -1 at end of input (Ctrl+Z at the start of the
+  // line, or no input will come while the line is empty). size includes the NUL.
   int getline(Machine& m, char* buf, int size);
 
   // Everything written to the console, as the bytes went out.
   const std::string& transcript() const { return transcript_; }
+  // The ANSI driver's current attribute.
+  uint8_t ansi_attribute() const { return attr_; }
 
  private:
+  void out(Machine& m, uint8_t ch);  // through the ANSI driver when there is one
+  void teletype(Machine& m, uint8_t ch);
+  void ansi(Machine& m, uint8_t ch);
+  void ansi_command(Machine& m, uint8_t final);
+  int next_key(Machine& m, bool& exhausted);
+
   std::string transcript_;
   int pending_scan_ = -1;  // second half of an extended key
+
+  enum class Ansi : uint8_t { text, escape, csi };
+  static constexpr int kMaxParams = 8;
+  Ansi state_ = Ansi::text;
+  std::array<uint16_t, kMaxParams> params_{};
+  int param_count_ = 0;
+  uint8_t attr_ = 0x07;
 };
 
 }  // namespace pcv

@@ -20,8 +20,11 @@ class Frontend {
   virtual bool wait_input(Machine& m, int timeout_ms) = 0;
 
   // The machine has counted one more input poll (key test or mouse call); headless
-  // scripts count their waits in these.
-  virtual void input_poll(Machine& m) { (void)m; }
+  // scripts count their waits in these. Called on every input poll once
+  // m.input_polls() has reached m.poll_alarm() (0 when the frontend is installed): a
+  // frontend sets the alarm to the next count it cares about (UINT64_MAX: none), so
+  // the polls in between cost it nothing. By default the first call sets it to none.
+  virtual void input_poll(Machine& m);
 };
 
 }  // namespace pcv

@@ -18,6 +18,7 @@ Machine::Machine(const Config& config) : config_(config) {
   ega.reset(is_ega || is_vga, is_vga,
             a == Adapter::ega_mono || a == Adapter::ega_mono_hercules || a == Adapter::vga_mono);
   video_bios.power_on(*this);
+  mouse_driver.install(*this, config.mouse);
 }
 
 uint8_t Machine::in(uint16_t port) {
@@ -40,6 +41,7 @@ uint8_t Machine::in(uint16_t port) {
 }
 
 void Machine::out(uint16_t port, uint8_t v) {
+  if (port >= 0x3B0 && port <= 0x3DF) video_written_ = true;
   if (port >= 0x3B0 && port <= 0x3BF) {
     const bool ega_mono = ega.present() && ega.mono_io();
     if (mono.present() && (!ega_mono || port == 0x3B8 || port == 0x3BF)) mono.port_out(port, v);
@@ -69,6 +71,7 @@ uint8_t Machine::read_phys(uint32_t a) {
 
 void Machine::write_phys(uint32_t a, uint8_t v) {
   if (a >= 0xA0000 && a < 0xC0000) {
+    video_written_ = true;
     if (ega.present() && ega.maps(a)) ega.mem_write(a, v);
     else if (mono.present() && mono.maps(a)) mono.mem_write(a, v);
     else if (cga.present() && cga.maps(a)) cga.mem_write(a, v);
@@ -81,6 +84,13 @@ uint16_t Machine::interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
   switch (n) {
     case 0x10:
       video_bios.int10(*this, r, s);
+      break;
+    case 0x21:
+      console.int21(*this, r, s);
+      break;
+    case 0x33:
+      poll_input();
+      mouse_driver.int33(*this, r, s);
       break;
     default:
       break;  // no handler: the registers come back as they went in

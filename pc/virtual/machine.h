@@ -19,6 +19,7 @@
 #include "pc/virtual/mono_card.h"
 #include "pc/virtual/mouse_driver.h"
 #include "pc/virtual/rom_font.h"
+#include "pc/virtual/ticker.h"
 #include "pc/virtual/video_bios.h"
 
 namespace pcv {
@@ -99,12 +100,39 @@ class Machine {
   DosConsole console;
   MouseDriver mouse_driver;
 
-  // The host frontend the machine ticks (none in most unit tests).
-  void set_frontend(Frontend* f) { frontend_ = f; }
+  // The host frontend the machine ticks (none in most unit tests). Installing one sets
+  // its poll alarm to 0, so that its input_poll hears the first input poll.
+  void set_frontend(Frontend* f) {
+    frontend_ = f;
+    poll_alarm_ = f ? 0 : UINT64_MAX;
+  }
   Frontend* frontend() const { return frontend_; }
   // Input polls so far: key tests and mouse driver calls, the clock of the program's
   // progress that headless scripts count their waits in.
   uint64_t input_polls() const { return input_polls_; }
+  uint64_t key_tests() const { return key_tests_; }
+
+  // Ticks. Every polling entry point (console I/O, key tests, mouse driver calls)
+  // calls poll(): a countdown, and a tick (clock read, frame, idle sleep, pace) when
+  // it runs out. Key tests and mouse calls are input polls: counted, and from the
+  // poll alarm's count on the frontend's input_poll hears each one, so a frontend
+  // that sets its alarm to the next count it cares about costs nothing in between.
+  void poll() {
+    if (--poll_countdown_ == 0) tick();
+  }
+  void poll_input() {
+    if (++input_polls_ >= poll_alarm_) frontend_->input_poll(*this);
+    poll();
+  }
+  void poll_key_test() {
+    ++key_tests_;
+    poll_input();
+  }
+  void set_poll_alarm(uint64_t count) { poll_alarm_ = frontend_ ? count : UINT64_MAX; }
+  uint64_t poll_alarm() const { return poll_alarm_; }
+  // Blocks until a key is queued: frames go on being shown and the frontend waits for
+  // host input. False when none will ever come (no frontend, or it says so).
+  bool wait_key();
 
   static uint32_t phys(uint16_t seg, uint16_t off) {
     return (static_cast<uint32_t>(seg) << 4) + off;
@@ -114,6 +142,15 @@ class Machine {
   Config config_;
   Frontend* frontend_ = nullptr;
   uint64_t input_polls_ = 0;
+  uint64_t key_tests_ = 0;
+  uint64_t poll_alarm_ = UINT64_MAX;
+  uint32_t poll_countdown_ = 1;
+  bool video_written_ = false;  // since the last tick: a write to video memory or ports
+  TickState ticks_;
+  void tick();
+  void show_frame(TickState::Clock::time_point now);
+  void sleep_until(TickState::Clock::time_point t);
+  void keep_pace(TickState::Clock::time_point now);
   bool interrupts_enabled_ = true;
   uint64_t io_clock_ = 0;
   uint32_t frame_count_ = 0;
@@ -132,6 +169,15 @@ class Machine {
 // shows: the screen with the mouse driver's cursor composited.
 void render_screen(const Machine& m, Frame& out);
 void render_frame(const Machine& m, Frame& out);
+
+// The key test sits on the plotting loop's hot path: inline, against the machine.
+inline bool DosConsole::key_waiting(const Machine& m) const {
+  return pending_scan_ >= 0 || !m.keyboard.empty();
+}
+inline bool DosConsole::kbhit(Machine& m) {
+  m.poll_key_test();
+  return key_waiting(m);
+}
 
 // The machine of this process, used by the PC interface. install() sets it
 // (nullptr removes it); the PC interface must not be called without one.

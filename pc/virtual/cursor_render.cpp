@@ -1,0 +1,133 @@
+// The frame a frontend shows: the adapter's screen with the mouse driver's cursor on
+// top. The cursor is composed into the frame only, never into video memory, so a
+// program drawing under it leaves no trails.
+//
+// Graphics modes: the driver's masks act on the displayed RGB value of each pixel of
+// the 16 x 16 shape (bit 15 leftmost): a clear screen-mask bit turns the pixel black,
+// a set cursor-mask bit inverts it. That is what a driver's AND and XOR on the colour
+// number look like with the default palettes (their colour n and n XOR 15 are RGB
+// complements), without depending on how each adapter maps colours.
+//
+// Text modes: the cell under the pointer (x / 8, y / 8) shows the software cursor, its
+// (character, attribute) word ANDed with the screen mask and XORed with the cursor
+// mask and drawn as such, or the hardware cursor, scan lines a to b inverted.
+#include <algorithm>
+
+#include "pc/virtual/machine.h"
+#include "pc/virtual/text_render.h"
+
+namespace pcv {
+
+namespace {
+
+constexpr uint32_t kAlpha = 0xFF000000u;
+constexpr uint32_t kRgb = 0x00FFFFFFu;
+
+void graphics_cursor(const MouseDriver& d, Frame& out) {
+  const int left = d.x() - d.hot_x(), top = d.y() - d.hot_y();
+  for (int row = 0; row < 16; ++row) {
+    const int y = top + row;
+    if (y < 0 || y >= out.height) continue;
+    const uint16_t screen = d.screen_mask()[row], cursor = d.cursor_mask()[row];
+    for (int col = 0; col < 16; ++col) {
+      const int x = left + col;
+      if (x < 0 || x >= out.width) continue;
+      const unsigned bit = 0x8000u >> col;
+      uint32_t rgb = out.at(x, y) & kRgb;
+      if (!(screen & bit)) rgb = 0;
+      if (cursor & bit) rgb ^= kRgb;
+      out.at(x, y) = kAlpha | rgb;
+    }
+  }
+}
+
+// The (character, attribute) word of text cell `index` of the displayed page, read
+// from the adapter's memory without touching its latches.
+uint16_t cell_word(const Machine& m, int index) {
+  const uint32_t off = (m.bda_word(0x4E) + 2u * static_cast<uint32_t>(index)) & 0xFFFFu;
+  if (m.ega.present())  // odd/even: characters in plane 0, attributes in plane 1
+    return static_cast<uint16_t>(m.ega.plane(0, off) | (m.ega.plane(1, off) << 8));
+  const auto byte = [&](uint32_t o) {
+    return m.mono.present() ? m.mono.mem_read(MonoCard::kBase + (o & 0xFFFFu))
+                            : m.cga.mem_read(Cga::kBase + (o & 0xFFFFu));
+  };
+  return static_cast<uint16_t>(byte(off) | (byte(off + 1) << 8));
+}
+
+// The text colours of the displayed adapter: its attribute palette on the EGA and the
+// VGA, the IRGB colours on the CGA, the green shades on a monochrome display.
+void text_colours(const Machine& m, TextScreen& t) {
+  const bool mono = m.ega.present() ? m.ega.mono_display() : m.mono.present();
+  t.mono = mono;
+  if (mono) {
+    for (int i = 0; i < 16; ++i) t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
+  } else if (m.ega.present() && m.ega.vga()) {
+    for (int i = 0; i < 16; ++i) {
+      const EgaVga::DacEntry e = m.ega.dac(m.ega.palette(i));
+      const auto c = [](uint8_t v) { return static_cast<uint8_t>((v & 0x3F) * 255 / 63); };
+      t.palette[i] = rgb(c(e.r), c(e.g), c(e.b));
+    }
+  } else if (m.ega.present()) {
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t v = m.ega.palette(i);  // rgbRGB: primaries 2/3, secondaries 1/3
+      const auto c = [v](int primary, int secondary) {
+        return static_cast<uint8_t>(((v >> primary) & 1) * 0xAA + ((v >> secondary) & 1) * 0x55);
+      };
+      t.palette[i] = rgb(c(2, 5), c(1, 4), c(0, 3));
+    }
+  } else {
+    t.palette = kIrgbPalette;
+  }
+  if (m.ega.present()) t.blink_enabled = (m.ega.attr(AttrIndex::mode_control) & attr_mode::blink) != 0;
+  else if (m.mono.present()) t.blink_enabled = (m.mono.mode_control() & MonoMode::blink) != 0;
+  else t.blink_enabled = (m.cga.mode_control() & CgaMode::blink) != 0;
+}
+
+void text_cursor(const Machine& m, const MouseScreen& s, Frame& out) {
+  const MouseDriver& d = m.mouse_driver;
+  const int col = d.x() / 8, row = d.y() / 8;
+  if (d.x() < 0 || d.y() < 0 || col >= s.columns || row >= s.rows) return;
+  const int cell_w = out.width / s.columns, cell_h = out.height / s.rows;
+  if (cell_w <= 0 || cell_h <= 0) return;
+  const int left = col * cell_w, top = row * cell_h;
+
+  if (d.text_type() == 1) {
+    const int first = d.text_a() & 0x1F, last = d.text_b() & 0x1F;
+    for (int line = 0; line < cell_h; ++line) {
+      const bool on = first <= last ? line >= first && line <= last : line >= first || line <= last;
+      if (!on) continue;
+      for (int x = 0; x < cell_w; ++x) out.at(left + x, top + line) ^= kRgb;
+    }
+    return;
+  }
+
+  struct Cell {
+    uint16_t word;
+  } cell{static_cast<uint16_t>((cell_word(m, row * s.columns + col) & d.text_a()) ^ d.text_b())};
+  TextScreen t;
+  t.columns = t.rows = 1;
+  t.cell_width = cell_w;
+  t.cell_height = cell_h;
+  t.ctx = &cell;
+  t.cell = [](const void* ctx, int) { return static_cast<const Cell*>(ctx)->word; };
+  text_colours(m, t);
+  // One cell's picture, kept between frames so that showing one allocates nothing.
+  static Frame scratch;
+  render_text(t, m.fonts, scratch);
+  for (int y = 0; y < cell_h; ++y)
+    std::copy_n(&scratch.at(0, y), cell_w, &out.at(left, top + y));
+}
+
+}  // namespace
+
+void render_frame(const Machine& m, Frame& out) {
+  render_screen(m, out);
+  const MouseDriver& d = m.mouse_driver;
+  const MouseScreen s = mouse_screen(m);
+  d.note_display({s.text, out.width, out.height, s.columns, s.rows});
+  if (!d.cursor_visible() || out.width <= 0 || out.height <= 0) return;
+  if (s.text) text_cursor(m, s, out);
+  else graphics_cursor(d, out);
+}
+
+}  // namespace pcv
