@@ -73,14 +73,10 @@ void MonoCard::port_out(uint16_t port, uint8_t v) {
     return;
   }
   switch (static_cast<MonoPort>(port)) {
-    case MonoPort::mode_control: {
-      uint8_t decoded = MonoMode::high_resolution | MonoMode::video_enable | MonoMode::blink;
-      // The configuration switch stops the graphics and page bits from being set.
-      if (hercules_ && (config_ & HercConfig::allow_graphics)) decoded |= MonoMode::graphics;
-      if (hercules_ && (config_ & HercConfig::enable_page1)) decoded |= MonoMode::page1;
-      mode_ = v & decoded;
+    case MonoPort::mode_control:
+      mode_ = hercules_ ? v : v & (MonoMode::high_resolution | MonoMode::video_enable |
+                                   MonoMode::blink);
       break;
-    }
     case MonoPort::configuration:
       if (!hercules_) break;
       config_ = v & (HercConfig::allow_graphics | HercConfig::enable_page1);
@@ -92,7 +88,7 @@ void MonoCard::port_out(uint16_t port, uint8_t v) {
 }
 
 void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const {
-  if (hercules_ && graphics()) {
+  if (graphics()) {
     render_graphics(out);
     return;
   }
@@ -101,7 +97,7 @@ void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) c
     return;
   }
   const TextView view{vram.data(),
-                      (hercules_ && (mode_ & MonoMode::page1)) ? kPageSize : 0,
+                      page1_shown() ? kPageSize : 0,
                       hercules_ ? kPageSize - 1 : kMdaMemory - 1,
                       2u * crtc.start_address()};
   TextScreen t;
@@ -111,7 +107,8 @@ void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) c
   t.cell_height = kCellHeight;
   t.ctx = &view;
   t.cell = text_cell;
-  for (int i = 0; i < 16; ++i) t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
+  t.palette.fill(kMonoIntense);
+  for (int i = 0; i < 8; ++i) t.palette[i] = i == 0 ? kMonoBlack : kMonoNormal;
   t.mono = true;
   t.blink_enabled = (mode_ & MonoMode::blink) != 0;
   t.blink_phase_on = character_blink_on(frame_count);
@@ -136,7 +133,7 @@ void MonoCard::render_graphics(Frame& out) const {
   const int width = std::min(chars * 16, kMaxWidth);
   const int height = std::min(rows * lines, kMaxHeight);
   blank(out, width, height);
-  const uint8_t* page = vram.data() + ((mode_ & MonoMode::page1) ? kPageSize : 0);
+  const uint8_t* page = vram.data() + (page1_shown() ? kPageSize : 0);
   const uint32_t start = 2u * crtc.start_address();
   const uint32_t row_bytes = 2u * static_cast<uint32_t>(chars);
   for (int y = 0; y < height; ++y) {

@@ -73,8 +73,14 @@ class MonoCard {
 
   uint8_t mode_control() const { return mode_; }
   uint8_t configuration() const { return config_; }
-  // The graphics mode is displayed (the configuration allowed it when it was set).
-  bool graphics() const { return (mode_ & MonoMode::graphics) != 0; }
+  // The graphics and page bits of the mode control register take effect only while
+  // the configuration switch allows them.
+  bool graphics() const {
+    return (mode_ & MonoMode::graphics) && (config_ & HercConfig::allow_graphics);
+  }
+  bool page1_shown() const {
+    return (mode_ & MonoMode::page1) && (config_ & HercConfig::enable_page1);
+  }
 
   // The displayed picture: 80 x 25 text in 9 x 14 cells (720 x 350), or on the
   // Hercules card the graphics page at the 6845's geometry.
