@@ -1,6 +1,10 @@
-#include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("map-explorer: host not built yet");
-  return 0;
+#include "host/demo.h"
+#include "host/run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return host::run_command_line(args, host::demo);
 }

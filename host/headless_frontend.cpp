@@ -1,0 +1,263 @@
+#include "host/headless_frontend.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "host/png_writer.h"
+#include "host/vram_dump.h"
+
+namespace host {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && is_blank(s[i])) ++i;
+    size_t j = i;
+    while (j < s.size() && !is_blank(s[j])) ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+template <typename T>
+bool number(std::string_view s, T& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return !s.empty() && ec == std::errc() && p == end;
+}
+
+uint8_t button_from_name(std::string_view s) {
+  if (s == "left") return pcv::kLeft;
+  if (s == "right") return pcv::kRight;
+  if (s == "middle") return pcv::kMiddle;
+  return 0;
+}
+
+struct LineParser {
+  const std::string& file;
+  int line;
+
+  [[noreturn]] void fail(const std::string& why) const {
+    throw ScriptError(file + ":" + std::to_string(line) + ": " + why);
+  }
+  void want_args(const std::vector<std::string_view>& w, size_t n, const char* form) const {
+    if (w.size() != n + 1) fail(std::string("expected '") + form + "'");
+  }
+  int coordinate(std::string_view s) const {
+    int v = 0;
+    if (!number(s, v) || v < -32768 || v > 32767) fail("bad coordinate '" + std::string(s) + "'");
+    return v;
+  }
+  uint8_t button(std::string_view s) const {
+    const uint8_t b = button_from_name(s);
+    if (b == 0) fail("unknown button '" + std::string(s) + "' (left, right or middle)");
+    return b;
+  }
+
+  Command parse(std::string_view text) const {
+    Command c;
+    c.line = line;
+    const std::vector<std::string_view> w = words(text);
+    const std::string_view op = w[0];
+    if (op == "key") {
+      c.op = Command::Op::key;
+      want_args(w, 1, "key K");
+      const auto k = pcv::key_by_name(w[1]);
+      if (!k) fail("unknown key '" + std::string(w[1]) + "'");
+      c.keys.push_back(*k);
+    } else if (op == "type") {
+      c.op = Command::Op::type;
+      // The text is the rest of the line after one separating blank, as written.
+      std::string_view rest = text.substr(op.size());
+      while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+      if (!rest.empty()) rest.remove_prefix(1);
+      for (const char ch : rest) {
+        const auto k = pcv::key_for_char(ch);
+        if (!k) fail("cannot type the character code " + std::to_string(static_cast<uint8_t>(ch)));
+        c.keys.push_back(*k);
+      }
+      c.keys.push_back(*pcv::key_by_name("enter"));
+    } else if (op == "mouse" || op == "click") {
+      c.op = op == "mouse" ? Command::Op::mouse : Command::Op::click;
+      want_args(w, 2, op == "mouse" ? "mouse X Y" : "click X Y");
+      c.x = coordinate(w[1]);
+      c.y = coordinate(w[2]);
+      c.button = pcv::kLeft;
+    } else if (op == "press" || op == "release") {
+      c.op = op == "press" ? Command::Op::press : Command::Op::release;
+      want_args(w, 1, op == "press" ? "press left|right|middle" : "release left|right|middle");
+      c.button = button(w[1]);
+    } else if (op == "wait") {
+      c.op = Command::Op::wait;
+      want_args(w, 1, "wait N");
+      if (!number(w[1], c.count)) fail("bad poll count '" + std::string(w[1]) + "'");
+    } else if (op == "shot" || op == "vram") {
+      c.op = op == "shot" ? Command::Op::shot : Command::Op::vram;
+      c.path = std::string(trim(text.substr(op.size())));
+      if (c.path.empty()) fail(op == "shot" ? "expected 'shot FILE.png'" : "expected 'vram FILE'");
+      if (op == "shot" && !(c.path.size() > 4 && c.path.ends_with(".png")))
+        fail("a screenshot's file name ends in .png");
+    } else {
+      fail("unknown command '" + std::string(op) + "'");
+    }
+    return c;
+  }
+};
+
+}  // namespace
+
+Script parse_script(std::string_view text, const std::string& file) {
+  Script s;
+  s.file = file;
+  int line = 0;
+  while (!text.empty()) {
+    ++line;
+    const size_t nl = text.find('\n');
+    const std::string_view raw = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    const std::string_view t = trim(raw);
+    if (t.empty() || t.front() == '#') continue;
+    s.commands.push_back(LineParser{file, line}.parse(raw.substr(raw.find(t.front()))));
+  }
+  return s;
+}
+
+Script load_script(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(path + ": cannot read the script");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ScriptError(path + ": cannot read the script");
+  return parse_script(text.str(), path);
+}
+
+}  // namespace host
+
+namespace host {
+
+namespace {
+// Input polls are key tests and mouse driver calls.
+uint64_t mouse_calls(const pcv::Machine& m) { return m.input_polls() - m.key_tests(); }
+}  // namespace
+
+void HeadlessFrontend::attach(pcv::Machine& m) {
+  m.set_frontend(this);
+  advance(m, false);
+}
+
+void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
+  switch (c.op) {
+    case Command::Op::key:
+    case Command::Op::type:
+      keys_ = c.keys;
+      key_pos_ = 0;
+      break;
+    case Command::Op::mouse:
+      m.mouse_driver.host_move(c.x, c.y);
+      break;
+    case Command::Op::press:
+      held_ = static_cast<uint8_t>(held_ | c.button);
+      m.mouse_driver.host_buttons(held_);
+      break;
+    case Command::Op::release:
+      held_ = static_cast<uint8_t>(held_ & ~c.button);
+      m.mouse_driver.host_buttons(held_);
+      break;
+    case Command::Op::click:
+      m.mouse_driver.host_move(c.x, c.y);
+      held_ = static_cast<uint8_t>(held_ | c.button);
+      m.mouse_driver.host_buttons(held_);
+      release_ = c.button;
+      release_after_ = mouse_calls(m) + 2;
+      break;
+    case Command::Op::wait:
+      // A block that ended the previous wait counts as one poll (see advance).
+      waiting_ = true;
+      wait_until_ = m.input_polls() + (m.input_polls() == stalled_at_ ? 1 : 0) + c.count;
+      stalled_at_ = UINT64_MAX;
+      break;
+    case Command::Op::shot: {
+      pcv::Frame f;
+      pcv::render_frame(m, f);
+      write_png(c.path, f);
+      break;
+    }
+    case Command::Op::vram:
+      write_vram(c.path, m);
+      break;
+  }
+}
+
+void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
+  for (;;) {
+    // A program blocked on a key with none queued makes no progress: whatever waits
+    // for its progress is over.
+    const bool stalled = blocked && m.keyboard.empty();
+    while (key_pos_ < keys_.size() && m.keyboard.push(keys_[key_pos_])) ++key_pos_;
+    if (key_pos_ < keys_.size()) {  // the queue is full: the rest as the program reads
+      m.set_poll_alarm(m.input_polls() + 1);
+      return;
+    }
+    if (release_ != 0) {
+      if (!stalled && mouse_calls(m) < release_after_) {
+        m.set_poll_alarm(m.input_polls() + 1);
+        return;
+      }
+      held_ = static_cast<uint8_t>(held_ & ~release_);
+      m.mouse_driver.host_buttons(held_);
+      release_ = 0;
+    }
+    if (waiting_) {
+      if (m.input_polls() < wait_until_) {
+        if (!stalled) {
+          m.set_poll_alarm(wait_until_);
+          return;
+        }
+        // Ended by the block, which counts as one poll for the next wait: so input
+        // that came during a block in a recorded run comes at the same place.
+        stalled_at_ = m.input_polls();
+      }
+      waiting_ = false;
+    }
+    if (next_ >= script_.commands.size()) {
+      // Used up: the next key test that finds no key ends the run.
+      exhausted_key_tests_ = m.key_tests();
+      m.set_poll_alarm(m.input_polls() + 1);
+      return;
+    }
+    execute(m, script_.commands[next_++]);
+  }
+}
+
+void HeadlessFrontend::frame(pcv::Machine&) {
+  // Frames come by the host's clock; the script keeps to the program's polls alone.
+}
+
+void HeadlessFrontend::input_poll(pcv::Machine& m) {
+  if (used_up()) {
+    if (m.key_tests() != exhausted_key_tests_ && !m.console.key_waiting(m)) throw pcv::InputExhausted{};
+    exhausted_key_tests_ = m.key_tests();
+    return;
+  }
+  advance(m, false);
+}
+
+bool HeadlessFrontend::wait_input(pcv::Machine& m, int) {
+  advance(m, true);
+  return !m.keyboard.empty();
+}
+
+}  // namespace host

@@ -1,0 +1,85 @@
+// The headless frontend: no window; the machine's input comes from a script of
+// commands, one a line, timed in input polls (key tests and mouse driver calls, the
+// machine's clock of the program's progress), and its actions write PNG screenshots
+// and video memory dumps. docs/host.md describes the language.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/virtual/frontend.h"
+#include "pc/virtual/keyboard.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+struct Command {
+  enum class Op : uint8_t { key, type, mouse, press, release, click, wait, shot, vram };
+  Op op = Op::wait;
+  int line = 0;                // in the script file, from 1
+  std::vector<pcv::Key> keys;  // key: one; type: the characters, then Enter
+  int x = 0, y = 0;            // mouse, click
+  uint8_t button = 0;          // press, release, click: a pcv::MouseButton
+  uint64_t count = 0;          // wait: input polls
+  std::string path;            // shot, vram
+};
+
+struct Script {
+  std::string file;
+  std::vector<Command> commands;
+};
+
+// A malformed script: what() is "FILE:LINE: reason".
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the whole text before anything runs; throws ScriptError at the first bad line.
+Script parse_script(std::string_view text, const std::string& file);
+// Reads and parses a script file; a file that cannot be read is a ScriptError too.
+Script load_script(const std::string& path);
+
+class HeadlessFrontend : public pcv::Frontend {
+ public:
+  explicit HeadlessFrontend(Script script) : script_(std::move(script)) {}
+
+  // Installs the frontend on the machine and runs the commands due before the
+  // program's first poll.
+  void attach(pcv::Machine& m);
+
+  void frame(pcv::Machine& m) override;
+  bool wait_input(pcv::Machine& m, int timeout_ms) override;
+  void input_poll(pcv::Machine& m) override;
+
+  // Every command has run.
+  bool used_up() const { return next_ >= script_.commands.size() && idle(); }
+  const std::string& file() const { return script_.file; }
+
+ private:
+  bool idle() const { return key_pos_ >= keys_.size() && release_ == 0 && !waiting_; }
+  // Runs commands until one must wait for the program; `blocked` says the program
+  // waits for a key, so waits for its progress end at once.
+  void advance(pcv::Machine& m, bool blocked);
+  void execute(pcv::Machine& m, const Command& c);
+
+  Script script_;
+  size_t next_ = 0;
+  // Keys of the current key or type command not yet in the keyboard queue.
+  std::vector<pcv::Key> keys_;
+  size_t key_pos_ = 0;
+  // A wait: the poll count at which it ends.
+  bool waiting_ = false;
+  uint64_t wait_until_ = 0;
+  uint64_t stalled_at_ = UINT64_MAX;  // poll count at which a block ended a wait
+  // A click's button, released once the mouse has been polled twice more.
+  uint8_t release_ = 0;
+  uint64_t release_after_ = 0;
+  uint8_t held_ = 0;
+  // Key tests counted when last looked at, once the script is used up.
+  uint64_t exhausted_key_tests_ = 0;
+};
+
+}  // namespace host

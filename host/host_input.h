@@ -1,0 +1,43 @@
+// Host input on its way into the machine: keys, pointer moves and button changes in
+// the order the host saw them, delivered as the machine can take them and recorded as
+// they go in. The window frontend feeds it; it knows nothing of the window.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/recorder.h"
+#include "pc/virtual/keyboard.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+class HostInput {
+ public:
+  explicit HostInput(Recorder* recorder = nullptr);
+
+  void key(pcv::Key k);
+  void move(int x, int y);  // screen pixels of the displayed picture
+  void buttons(uint8_t held);  // pcv::MouseButton bits
+  bool empty() const { return queue_.empty(); }
+
+  // Moves what the machine can take now into it, in order, and records it as
+  // received at `at`. A full keyboard queue holds the rest back, and so does a button
+  // released in the same delivery that pressed it, so that a program that polls the
+  // button state sees every click.
+  void deliver(pcv::Machine& m, InputTime at);
+
+ private:
+  struct Input {
+    enum class Kind : uint8_t { key, move, buttons } kind;
+    pcv::Key key{};
+    int x = 0, y = 0;
+    uint8_t held = 0;
+  };
+
+  Recorder* recorder_;
+  std::vector<Input> queue_;
+  int moved_x_ = -1, moved_y_ = -1;  // pointer as last delivered
+};
+
+}  // namespace host

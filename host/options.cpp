@@ -1,0 +1,132 @@
+#include "host/options.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+// A whole decimal number in [lo, hi], nothing else around it.
+bool parse_number(std::string_view s, uint32_t lo, uint32_t hi, uint32_t& out) {
+  uint32_t v = 0;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, v);
+  if (s.empty() || ec != std::errc() || p != end || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// Options that take a value.
+bool takes_value(std::string_view name) {
+  return name == "--adapter" || name == "--user-mode" || name == "--pace" || name == "--scale" ||
+         name == "--headless" || name == "--transcript" || name == "--record";
+}
+
+std::string apply(Options& o, std::string_view name, std::string_view value) {
+  const std::string v(value);
+  if (name == "--adapter") {
+    auto a = pcv::adapter_from_name(value);
+    if (!a) return "unknown adapter '" + v + "'";
+    o.config.adapter = *a;
+  } else if (name == "--user-mode") {
+    const size_t x = value.find('x');
+    uint32_t w = 0, h = 0;
+    if (x == std::string_view::npos || !parse_number(value.substr(0, x), 1, 65535, w) ||
+        !parse_number(value.substr(x + 1), 1, 65535, h))
+      return "--user-mode wants WIDTHxHEIGHT, not '" + v + "'";
+    if (std::string why = pcv::check_user_size(w, h); !why.empty()) return why;
+    o.config.user_width = static_cast<uint16_t>(w);
+    o.config.user_height = static_cast<uint16_t>(h);
+  } else if (name == "--pace") {
+    uint32_t n = 0;
+    if (!parse_number(value, 0, 100000000, n))
+      return "--pace wants a number of key tests per second (0 for no limit), not '" + v + "'";
+    o.config.pace = n;
+  } else if (name == "--scale") {
+    uint32_t n = 0;
+    if (!parse_number(value, 1, 16, n)) return "--scale wants a whole number from 1 to 16, not '" + v + "'";
+    o.scale = static_cast<int>(n);
+  } else if (value.empty()) {
+    return std::string(name) + " wants a file name";
+  } else if (name == "--headless") {
+    o.headless_script = v;
+  } else if (name == "--transcript") {
+    o.transcript_path = v;
+  } else {
+    o.record_path = v;
+  }
+  return {};
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  ParsedOptions r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg, value;
+    bool has_value = false;
+    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      has_value = true;
+    }
+    if (takes_value(name)) {
+      if (!has_value) {
+        if (i + 1 >= args.size()) {
+          r.error = std::string(name) + " wants a value";
+          return r;
+        }
+        value = args[++i];
+      }
+      r.error = apply(o, name, value);
+      if (!r.ok()) return r;
+      continue;
+    }
+    if (has_value) {
+      r.error = "option " + std::string(name) + " takes no value";
+      return r;
+    }
+    if (name == "--no-mouse") o.config.mouse = false;
+    else if (name == "--ansi") o.config.ansi = true;
+    else if (name == "--fullscreen") o.fullscreen = true;
+    else if (name == "--help" || name == "-h") o.help = true;
+    else if (name == "--version") o.version = true;
+    else {
+      r.error = "unknown option '" + std::string(arg) + "'";
+      return r;
+    }
+  }
+  if (!o.record_path.empty() && !o.headless_script.empty()) r.error = "--record records the window: it does not go with --headless";
+  return r;
+}
+
+std::string usage() {
+  return "Usage: map-explorer [OPTION]...\n"
+         "Runs the program on a virtual PC, in a window or headless from a script.\n"
+         "\n"
+         "  --adapter NAME     display adapter and display (default vga):\n"
+         "                     vga, vga-mono, ega, ega-enhanced, ega-mono,\n"
+         "                     ega-mono+hercules, cga, hercules, mda, none\n"
+         "  --no-mouse         no mouse driver installed\n"
+         "  --ansi             an ANSI console driver is installed\n"
+         "  --user-mode WxH    size of the user-resolution modes 31h and 32h (default 800x600)\n"
+         "  --pace N           at most N key tests per second (default 0: no limit)\n"
+         "  --scale N          window size as N times the screen (1 to 16)\n"
+         "  --fullscreen       start the window in full screen\n"
+         "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"
+         "  --transcript FILE  write the console text to FILE at the end\n"
+         "  --record FILE      record the window's input as a headless script\n"
+         "  --help             show this text and exit\n"
+         "  --version          show the version and exit\n"
+         "\n"
+         "In the window: F11 full screen, F12 screenshot (PNG in the current folder),\n"
+         "Pause to pause and resume.\n"
+         "Exit status: the program's own; 2 for a bad option or script; 3 when the\n"
+         "script is used up and the program still asks for a key.\n";
+}
+
+}  // namespace host

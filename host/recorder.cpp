@@ -1,0 +1,85 @@
+#include "host/recorder.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "pc/virtual/mouse_driver.h"
+
+namespace host {
+
+namespace {
+const char* button_word(uint8_t b) {
+  return b == pcv::kRight ? "right" : b == pcv::kMiddle ? "middle" : "left";
+}
+}  // namespace
+
+std::string script_key_word(pcv::Key k) {
+  // Printable characters stand for themselves (the space has a name: a lone blank
+  // would vanish from the line).
+  if (k.ch > 0x20 && k.ch < 0x7F && pcv::key_for_char(static_cast<char>(k.ch)) == k)
+    return std::string(1, static_cast<char>(k.ch));
+  // Every other key the frontends deliver has a name in the keyboard's table.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n = {"space", "enter", "esc",  "backspace", "tab", "up",
+                                  "down",  "left",  "right", "home",     "end", "pgup",
+                                  "pgdn",  "ins",   "del"};
+    for (int i = 1; i <= 12; ++i) n.push_back("f" + std::to_string(i));
+    for (char c = 'a'; c <= 'z'; ++c) {
+      n.push_back(std::string("alt+") + c);
+      n.push_back(std::string("ctrl+") + c);
+    }
+    return n;
+  }();
+  for (const std::string& name : names)
+    if (pcv::key_by_name(name) == k) return name;
+  return {};
+}
+
+Recorder::Recorder(const std::string& path) : path_(path), out_(path, std::ios::binary) {
+  if (!out_) throw std::runtime_error(path + ": cannot create the record");
+  out_ << "# map-explorer input record: replay with --headless\n";
+}
+
+void Recorder::at(InputTime t) {
+  // A replay ends a wait when the program blocks on a key, and counts the block as
+  // one poll: input that came during a block is one poll on from the poll before it.
+  // Input at the poll right after a block still needs its wait, if only of 0 polls.
+  const uint64_t time = t.blocked ? t.polls + 1 : t.polls;
+  if (time > last_ || (last_blocked_ && !t.blocked)) out_ << "wait " << (time - last_) << "\n";
+  last_ = time;
+  last_blocked_ = t.blocked;
+}
+
+void Recorder::key(InputTime t, pcv::Key k) {
+  const std::string word = script_key_word(k);
+  if (word.empty()) return;
+  at(t);
+  out_ << "key " << word << "\n";
+}
+
+void Recorder::mouse(InputTime t, int x, int y) {
+  at(t);
+  out_ << "mouse " << x << " " << y << "\n";
+}
+
+void Recorder::press(InputTime t, uint8_t button) {
+  at(t);
+  out_ << "press " << button_word(button) << "\n";
+}
+
+void Recorder::release(InputTime t, uint8_t button) {
+  at(t);
+  out_ << "release " << button_word(button) << "\n";
+}
+
+void Recorder::screenshot(InputTime t, const std::string& file) {
+  at(t);
+  out_ << "# screenshot " << file << "\n";
+}
+
+void Recorder::finish() {
+  out_.flush();
+  if (!out_) throw std::runtime_error(path_ + ": the record could not be written");
+}
+
+}  // namespace host

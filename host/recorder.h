@@ -1,0 +1,48 @@
+// Records every input the machine receives from the window, with the input-poll count
+// at which it arrived, as a headless script: `--headless FILE` then replays the run.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "pc/virtual/keyboard.h"
+
+namespace host {
+
+// When an input arrived: at the program's input poll number `polls`, or, `blocked`,
+// while the program waited for a key after its poll `polls`.
+struct InputTime {
+  uint64_t polls = 0;
+  bool blocked = false;
+};
+
+class Recorder {
+ public:
+  // Throws std::runtime_error naming the file when it cannot be created.
+  explicit Recorder(const std::string& path);
+
+  void key(InputTime t, pcv::Key k);
+  void mouse(InputTime t, int x, int y);
+  void press(InputTime t, uint8_t button);
+  void release(InputTime t, uint8_t button);
+  // A host screenshot, as a comment at its place: a replay can be given a `shot`
+  // there to take the same picture.
+  void screenshot(InputTime t, const std::string& file);
+  // Flushes the script; throws std::runtime_error when it could not be written.
+  void finish();
+
+ private:
+  // The wait that brings a replay from the last input to this one.
+  void at(InputTime t);
+
+  std::string path_;
+  std::ofstream out_;
+  uint64_t last_ = 0;  // script time of the last input
+  bool last_blocked_ = false;
+};
+
+// The script word for a key (a character or a key name), empty when it has none.
+std::string script_key_word(pcv::Key k);
+
+}  // namespace host

@@ -1,0 +1,118 @@
+#include "host/run.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "host/headless_frontend.h"
+#include "host/recorder.h"
+#include "host/window_frontend.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+namespace {
+
+void say(const std::string& message) { std::fprintf(stderr, "map-explorer: %s\n", message.c_str()); }
+
+bool write_transcript(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int run(const Options& o, const Program& program) {
+  // Everything that can be wrong with the command line is found before the program
+  // starts: a bad script, missing fonts, an unwritable record, no display.
+  std::optional<Script> script;
+  if (!o.headless_script.empty()) {
+    try {
+      script = load_script(o.headless_script);
+    } catch (const ScriptError& e) {
+      say(e.what());
+      return kExitUsage;
+    }
+  }
+  std::unique_ptr<pcv::Machine> machine;
+  std::unique_ptr<Recorder> recorder;
+  try {
+    machine = std::make_unique<pcv::Machine>(o.config);
+    if (!o.record_path.empty()) recorder = std::make_unique<Recorder>(o.record_path);
+  } catch (const std::exception& e) {
+    say(e.what());
+    return kExitUsage;
+  }
+  pcv::Machine& m = *machine;
+
+  std::unique_ptr<HeadlessFrontend> headless;
+  std::unique_ptr<WindowFrontend> window;
+  if (script) {
+    headless = std::make_unique<HeadlessFrontend>(std::move(*script));
+  } else {
+    try {
+      window = std::make_unique<WindowFrontend>(m, WindowSettings{o.scale, o.fullscreen, recorder.get()});
+    } catch (const NoDisplay& e) {
+      say(std::string(e.what()) +
+          ".\nWithout a display, run headless from a script of input: "
+          "map-explorer --headless SCRIPT (see --help and docs/host.md).");
+      return kExitUsage;
+    }
+  }
+
+  int status = 0;
+  pcv::install(&m);
+  try {
+    if (headless) headless->attach(m);
+    else m.set_frontend(window.get());
+    status = program();
+  } catch (const pcv::ProgramExit& e) {
+    status = e.status;
+  } catch (const pcv::InputExhausted&) {
+    say(o.headless_script + " is used up and the program is still waiting for a key");
+    status = kExitNoInput;
+  } catch (const std::exception& e) {
+    say(e.what());
+    status = kExitUsage;
+  }
+  pcv::install(nullptr);
+  m.set_frontend(nullptr);
+  window.reset();
+
+  if (!o.transcript_path.empty() && !write_transcript(o.transcript_path, m.console.transcript())) {
+    say(o.transcript_path + ": the transcript could not be written");
+    if (status == 0) status = kExitUsage;
+  }
+  if (recorder) {
+    try {
+      recorder->finish();
+    } catch (const std::exception& e) {
+      say(e.what());
+      if (status == 0) status = kExitUsage;
+    }
+  }
+  return status;
+}
+
+int run_command_line(const std::vector<std::string>& args, const Program& program) {
+  const ParsedOptions p = parse_options(args);
+  if (!p.ok()) {
+    say(p.error);
+    std::fputs(usage().c_str(), stderr);
+    return kExitUsage;
+  }
+  if (p.options.help) {
+    std::fputs(usage().c_str(), stdout);
+    return 0;
+  }
+  if (p.options.version) {
+    std::puts(kVersionText);
+    return 0;
+  }
+  return run(p.options, program);
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#include "host/vram_dump.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace host {
+
+std::vector<uint8_t> vram_bytes(const pcv::Machine& m) {
+  std::vector<uint8_t> out;
+  if (m.ega.present()) {
+    for (int p = 0; p < 4; ++p)
+      for (uint32_t off = 0; off < pcv::EgaVga::kPlaneSize; ++off) out.push_back(m.ega.plane(p, off));
+  }
+  if (m.mono.present()) {
+    const size_t size = m.mono.hercules() ? m.mono.vram.size() : 0x1000;
+    out.insert(out.end(), m.mono.vram.begin(), m.mono.vram.begin() + static_cast<std::ptrdiff_t>(size));
+  }
+  if (m.cga.present()) out.insert(out.end(), m.cga.vram.begin(), m.cga.vram.end());
+  return out;
+}
+
+void write_vram(const std::string& path, const pcv::Machine& m) {
+  const std::vector<uint8_t> bytes = vram_bytes(m);
+  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  if (fp == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  const bool closed = std::fclose(fp) == 0;
+  if (!written || !closed) {
+    std::remove(path.c_str());
+    throw std::runtime_error(path + ": write failed");
+  }
+}
+
+}  // namespace host

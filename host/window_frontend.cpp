@@ -1,0 +1,340 @@
+#include "host/window_frontend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "host/png_writer.h"
+
+namespace host {
+
+namespace {
+
+std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// The base window size of a screen: its width, and the height that gives 4:3.
+void base_size(const pcv::Frame& f, int& w, int& h) {
+  w = std::max(f.width, 1);
+  h = std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
+}
+
+// The name of a host key in the keyboard table's words ("f1", "left", ...).
+const char* base_key_name(SDL_Keycode sym, uint16_t mods) {
+  const bool num = (mods & KMOD_NUM) != 0;
+  switch (sym) {
+    case SDLK_ESCAPE: return "esc";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "enter";
+    case SDLK_BACKSPACE: return "backspace";
+    case SDLK_TAB: return "tab";
+    case SDLK_F1: return "f1";
+    case SDLK_F2: return "f2";
+    case SDLK_F3: return "f3";
+    case SDLK_F4: return "f4";
+    case SDLK_F5: return "f5";
+    case SDLK_F6: return "f6";
+    case SDLK_F7: return "f7";
+    case SDLK_F8: return "f8";
+    case SDLK_F9: return "f9";
+    case SDLK_F10: return "f10";
+    case SDLK_UP: return "up";
+    case SDLK_DOWN: return "down";
+    case SDLK_LEFT: return "left";
+    case SDLK_RIGHT: return "right";
+    case SDLK_HOME: return "home";
+    case SDLK_END: return "end";
+    case SDLK_PAGEUP: return "pgup";
+    case SDLK_PAGEDOWN: return "pgdn";
+    case SDLK_INSERT: return "ins";
+    case SDLK_DELETE: return "del";
+    default: break;
+  }
+  if (num) return nullptr;  // the keypad types digits (as text input)
+  switch (sym) {
+    case SDLK_KP_8: return "up";
+    case SDLK_KP_2: return "down";
+    case SDLK_KP_4: return "left";
+    case SDLK_KP_6: return "right";
+    case SDLK_KP_7: return "home";
+    case SDLK_KP_1: return "end";
+    case SDLK_KP_9: return "pgup";
+    case SDLK_KP_3: return "pgdn";
+    case SDLK_KP_0: return "ins";
+    case SDLK_KP_PERIOD: return "del";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string window_title(pcv::Adapter a) {
+  const char* name = "no display adapter";
+  switch (a) {
+    case pcv::Adapter::vga: name = "VGA"; break;
+    case pcv::Adapter::vga_mono: name = "VGA, monochrome display"; break;
+    case pcv::Adapter::ega: name = "EGA"; break;
+    case pcv::Adapter::ega_enhanced: name = "EGA, enhanced colour display"; break;
+    case pcv::Adapter::ega_mono: name = "EGA, monochrome display"; break;
+    case pcv::Adapter::ega_mono_hercules: name = "EGA, monochrome display, Hercules"; break;
+    case pcv::Adapter::cga: name = "CGA"; break;
+    case pcv::Adapter::hercules: name = "Hercules"; break;
+    case pcv::Adapter::mda: name = "MDA"; break;
+    case pcv::Adapter::none: break;
+  }
+  return std::string("map-explorer - ") + name;
+}
+
+SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h) {
+  // The screen's shape in square units: w * aspect across, h down.
+  const double sw = std::max(w, 1) * std::max(pixel_aspect, 0.01);
+  const double sh = std::max(h, 1);
+  const double scale = std::min(std::max(out_w, 1) / sw, std::max(out_h, 1) / sh);
+  const int dw = std::clamp(static_cast<int>(std::lround(sw * scale)), 1, std::max(out_w, 1));
+  const int dh = std::clamp(static_cast<int>(std::lround(sh * scale)), 1, std::max(out_h, 1));
+  return {(out_w - dw) / 2, (out_h - dh) / 2, dw, dh};
+}
+
+bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out) {
+  const bool alt = (mods & KMOD_ALT) != 0, ctrl = (mods & KMOD_CTRL) != 0,
+             shift = (mods & KMOD_SHIFT) != 0;
+  std::string name;
+  if (const char* base = base_key_name(sym, mods)) {
+    name = base;
+  } else if ((alt || ctrl) && sym >= SDLK_a && sym <= SDLK_z) {
+    name = std::string(1, static_cast<char>(sym));  // letters need a modifier below
+  } else if (alt && sym >= SDLK_0 && sym <= SDLK_9) {
+    name = std::string(1, static_cast<char>(sym));
+  } else {
+    return false;  // characters come as text input
+  }
+  // The modified key when the keyboard knows it, else the key itself: most keys read
+  // the same with Shift, and some with Ctrl or Alt.
+  const char* prefix = alt ? "alt+" : ctrl ? "ctrl+" : shift ? "shift+" : nullptr;
+  if (prefix != nullptr) {
+    if (const auto k = pcv::key_by_name(prefix + name)) {
+      out = *k;
+      return true;
+    }
+    if (name.size() == 1) return false;  // a bare letter here would be text input's job
+  }
+  const auto k = pcv::key_by_name(name);
+  if (!k) return false;
+  out = *k;
+  return true;
+}
+
+WindowFrontend::WindowFrontend(pcv::Machine& m, const WindowSettings& settings)
+    : title_(window_title(m.config().adapter)), recorder_(settings.recorder), input_(settings.recorder) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
+    throw NoDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(sdl_error("cannot open the display"));
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
+
+  pcv::render_frame(m, frame_);
+  int w = 0, h = 0;
+  base_size(frame_, w, h);
+  int scale = settings.scale;
+  if (scale <= 0) {
+    // As large a whole multiple as fits nine tenths of the desktop.
+    SDL_Rect usable{0, 0, 1024, 768};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = std::max(1, std::min(usable.w * 9 / 10 / w, usable.h * 9 / 10 / h));
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w * scale, h * scale, flags);
+  if (window_ == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw NoDisplay(sdl_error("cannot open a window"));
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    const std::string why = sdl_error("cannot draw in the window");
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw NoDisplay(why);
+  }
+  SDL_StartTextInput();
+  present(m);
+}
+
+WindowFrontend::~WindowFrontend() {
+  SDL_StopTextInput();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowFrontend::set_title() {
+  const std::string t = paused_ ? title_ + " (paused)" : title_;
+  SDL_SetWindowTitle(window_, t.c_str());
+}
+
+void WindowFrontend::present(const pcv::Machine& m) {
+  pcv::render_frame(m, frame_);
+  if (texture_ == nullptr || texture_w_ != frame_.width || texture_h_ != frame_.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 frame_.width, frame_.height);
+    texture_w_ = frame_.width;
+    texture_h_ = frame_.height;
+  }
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  dest_ = fit_screen(frame_.width, frame_.height, frame_.pixel_aspect, ow, oh);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_ != nullptr) {
+    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
+                      frame_.width * static_cast<int>(sizeof(uint32_t)));
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowFrontend::queue_move(int window_x, int window_y) {
+  // Window coordinates to output pixels (they differ on high-density displays), then
+  // to screen pixels of the displayed mode, clamped to the screen.
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const double ox = static_cast<double>(window_x) * ow / std::max(ww, 1);
+  const double oy = static_cast<double>(window_y) * oh / std::max(wh, 1);
+  const double fx = std::floor((ox - dest_.x) * frame_.width / std::max(dest_.w, 1));
+  const double fy = std::floor((oy - dest_.y) * frame_.height / std::max(dest_.h, 1));
+  const int x = static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(std::max(frame_.width - 1, 0))));
+  const int y = static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(std::max(frame_.height - 1, 0))));
+  input_.move(x, y);
+}
+
+void WindowFrontend::screenshot(const pcv::Machine& m) {
+  char name[32];
+  for (int i = 1; i < 10000; ++i) {
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    if (std::FILE* f = std::fopen(name, "rb")) {
+      std::fclose(f);
+      continue;
+    }
+    pcv::Frame shot;
+    pcv::render_frame(m, shot);
+    try {
+      write_png(name, shot);
+      std::fprintf(stderr, "map-explorer: screenshot %s\n", name);
+      if (recorder_ != nullptr) recorder_->screenshot({m.input_polls(), blocked_}, name);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "map-explorer: %s\n", e.what());
+    }
+    return;
+  }
+  std::fprintf(stderr, "map-explorer: no free screenshot name left in this folder\n");
+}
+
+void WindowFrontend::close() {
+  throw pcv::ProgramExit{0};
+}
+
+void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      close();
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        present(m);
+      return;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      if (sym == SDLK_F11) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+      }
+      if (sym == SDLK_F12) {
+        if (e.key.repeat == 0) screenshot(m);
+        return;
+      }
+      if (sym == SDLK_PAUSE) {
+        paused_ = !paused_;
+        set_title();
+        return;
+      }
+      pcv::Key k;
+      if (!paused_ && map_key(sym, e.key.keysym.mod, k)) input_.key(k);
+      return;
+    }
+    case SDL_TEXTINPUT: {
+      // Characters typed with Ctrl or the left Alt come as their key events instead.
+      if (paused_ || (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0) return;
+      for (const char* p = e.text.text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) continue;  // no code-page mapping for the rest: ignored
+        if (const auto k = pcv::key_for_char(static_cast<char>(c))) input_.key(*k);
+      }
+      return;
+    }
+    case SDL_MOUSEMOTION:
+      if (!paused_) queue_move(e.motion.x, e.motion.y);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (paused_) return;
+      uint8_t bit = 0;
+      if (e.button.button == SDL_BUTTON_LEFT) bit = pcv::kLeft;
+      else if (e.button.button == SDL_BUTTON_RIGHT) bit = pcv::kRight;
+      else if (e.button.button == SDL_BUTTON_MIDDLE) bit = pcv::kMiddle;
+      if (bit == 0) return;
+      queue_move(e.button.x, e.button.y);
+      held_ = e.type == SDL_MOUSEBUTTONDOWN ? static_cast<uint8_t>(held_ | bit)
+                                            : static_cast<uint8_t>(held_ & ~bit);
+      input_.buttons(held_);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void WindowFrontend::pump(pcv::Machine& m) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(m, e);
+}
+
+// Input goes in at the program's next input poll, not in the middle of whatever the
+// tick interrupted: that is a point a headless replay can name exactly.
+void WindowFrontend::frame(pcv::Machine& m) {
+  pump(m);
+  while (paused_) {
+    // The machine stands still until Pause again; the window stays live.
+    present(m);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100)) handle(m, e);
+  }
+  present(m);
+  if (!input_.empty()) m.set_poll_alarm(m.input_polls() + 1);
+}
+
+void WindowFrontend::input_poll(pcv::Machine& m) {
+  m.set_poll_alarm(UINT64_MAX);
+  input_.deliver(m, {m.input_polls(), false});
+}
+
+bool WindowFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
+  SDL_Event e;
+  blocked_ = true;
+  if (SDL_WaitEventTimeout(&e, std::max(timeout_ms, 0))) {
+    handle(m, e);
+    pump(m);
+  }
+  blocked_ = false;
+  if (!paused_) input_.deliver(m, {m.input_polls(), true});
+  return true;
+}
+
+}  // namespace host
