@@ -2,10 +2,9 @@
 // initial static state (as a freshly loaded program) and, when it asks for one, a fresh
 // virtual PC with the adapter it needs.
 //
-// For the drawing-layer suites: gfx::_reset_library_state() (gfx/gfx_state.h) puts back
-// the record, its globals, the layout rows, last_screen_mode, gfx_ds and the float-view
-// hooks. State owned by the drawing layer itself ($$xy_to_ram) is not in it: reset that
-// in GfxFixture::reset() below, next to the call.
+// gfx::_reset_library_state() (gfx/gfx_state.h) puts back the record, its globals, the
+// layout rows, last_screen_mode, gfx_ds and the float-view hooks; reset() below also
+// puts back the drawing layer's own state, the clipping address routine in $$xy_to_ram.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "gfx/gfx_state.h"
+#include "gfx/pixel.h"
 #include "pc/virtual/machine.h"
 
 namespace gfxtest {
@@ -29,7 +29,10 @@ class GfxFixture : public ::testing::Test {
     reset();
   }
 
-  static void reset() { gfx::_reset_library_state(); }
+  static void reset() {
+    gfx::_reset_library_state();
+    gfx::$$xy_to_ram = gfx::$clip_xy_to_ram;
+  }
 
   // A fresh machine, installed for the PC interface.
   pcv::Machine& boot(pcv::Adapter adapter, bool ansi = false) {
