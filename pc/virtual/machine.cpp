@@ -16,7 +16,8 @@ Machine::Machine(const Config& config) : config_(config) {
   const bool is_ega = a == Adapter::ega || a == Adapter::ega_enhanced || a == Adapter::ega_mono ||
                       a == Adapter::ega_mono_hercules;
   ega.reset(is_ega || is_vga, is_vga,
-            a == Adapter::ega_mono || a == Adapter::ega_mono_hercules || a == Adapter::vga_mono);
+            a == Adapter::ega_mono || a == Adapter::ega_mono_hercules || a == Adapter::vga_mono,
+            a == Adapter::ega_enhanced);
   video_bios.power_on(*this);
   mouse_driver.install(*this, config.mouse);
 }
