@@ -22,8 +22,8 @@ struct Screen {
   int rows = 25;          // text rows
   int columns = 80;
   uint16_t text_seg = 0;  // text layout: B000h or B800h
-  uint8_t colours[4] = {15, 15, 15, 15};  // border, lines, second line, dots
-  int mouse_x_scale = 1;  // mouse driver units per screen pixel across
+  // Border, line, second line, dots: colours, or in text the characters drawn.
+  uint8_t colours[4] = {0xB2, 0xB0, 0xB0, 0xDB};
 };
 
 uint16_t int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
@@ -55,12 +55,27 @@ bool memory_at(uint16_t seg) {
   return there;
 }
 
-// The best mode the adapter offers, found by the usual probes.
-Screen choose_screen() {
+// Text on the screen of the mode in force: a monochrome card (its Hercules graphics
+// page is left alone), or an adapter without the graphics mode asked for. Without a
+// display adapter only the console's text remains.
+Screen text_screen() {
   Screen s;
-  const uint16_t mode_now = int10(0x0F00);
-  s.mode = static_cast<uint8_t>(mode_now);
+  const uint16_t ax = int10(0x0F00);  // AL mode, AH columns; no BIOS leaves AX alone
+  s.mode = static_cast<uint8_t>(ax & 0x7F);
+  s.text_seg = s.mode == 7 ? 0xB000 : 0xB800;
+  if (ax == 0x0F00 || !memory_at(s.text_seg)) {
+    s.name = "no display";
+    return s;
+  }
+  s.layout = Layout::text;
+  s.name = "text";
+  s.columns = static_cast<uint8_t>(ax >> 8);
+  s.width = s.columns * 8;
+  return s;
+}
 
+// The best graphics mode the adapter offers, found by the usual probes.
+Screen graphics_screen() {
   Regs r;
   r.ax = 0x1A00;  // display combination (VGA)
   pc::int86(0x10, r, r);
@@ -73,29 +88,14 @@ Screen choose_screen() {
   const bool ega_mono = ega && r.bh() == 1;
   const uint8_t switches = r.cl() & 0x0F;
 
-  if (vga || ega) {
-    if (vga) {
-      s = {Layout::planar, "VGA 640x480", 0x12, 640, 480, 30, 80, 0, {15, 10, 12, 14}, 1};
-    } else if (ega_mono) {
-      s = {Layout::planar, "EGA 640x350 mono", 0x0F, 640, 350, 25, 80, 0, {5, 5, 5, 5}, 1};
-    } else if (switches == 0x09 || switches == 0x03) {  // enhanced colour display
-      s = {Layout::planar, "EGA 640x350", 0x10, 640, 350, 25, 80, 0, {15, 10, 12, 14}, 1};
-    } else {
-      s = {Layout::planar, "EGA 640x200", 0x0E, 640, 200, 25, 80, 0, {15, 10, 12, 14}, 1};
-    }
-    return s;
-  }
-  if (s.mode != 7 && memory_at(0xB800)) {
-    return {Layout::cga, "CGA 320x200", 0x04, 320, 200, 25, 40, 0, {3, 1, 2, 3}, 2};
-  }
-  // A monochrome card (the Hercules graphics page is left alone): draw in text.
-  const uint16_t seg = s.mode == 7 ? 0xB000 : 0xB800;
-  s.layout = memory_at(seg) ? Layout::text : Layout::none;
-  s.name = s.layout == Layout::text ? "text" : "no display";
-  s.text_seg = seg;
-  s.columns = static_cast<uint8_t>(mode_now >> 8) != 0 ? static_cast<uint8_t>(mode_now >> 8) : 80;
-  s.width = s.columns * 8;
-  return s;
+  if (vga) return {Layout::planar, "VGA 640x480", 0x12, 640, 480, 30, 80, 0, {15, 10, 12, 14}};
+  if (ega_mono) return {Layout::planar, "EGA 640x350 mono", 0x0F, 640, 350, 25, 80, 0, {5, 5, 5, 5}};
+  if (ega && (switches == 0x09 || switches == 0x03))  // enhanced colour display
+    return {Layout::planar, "EGA 640x350", 0x10, 640, 350, 25, 80, 0, {15, 10, 12, 14}};
+  if (ega) return {Layout::planar, "EGA 640x200", 0x0E, 640, 200, 25, 80, 0, {15, 10, 12, 14}};
+  if ((int10(0x0F00) & 0x7F) != 7 && memory_at(0xB800))
+    return {Layout::cga, "CGA 320x200", 0x04, 320, 200, 25, 40, 0, {3, 1, 2, 3}};
+  return text_screen();
 }
 
 // Planar drawing goes through the graphics controller, bracketed so that the BIOS
@@ -140,7 +140,7 @@ void plot(const Screen& s, int x, int y, uint8_t colour) {
     case Layout::text: {
       // One character cell per 8 x 8 pixels.
       const auto off = static_cast<uint16_t>(((y / 8) * s.columns + x / 8) * 2);
-      pc::pokeb(s.text_seg, off, 0xDB);  // full block
+      pc::pokeb(s.text_seg, off, colour);
       pc::pokeb(s.text_seg, static_cast<uint16_t>(off + 1), 0x0F);
       break;
     }
@@ -188,7 +188,12 @@ void draw_dot(const Screen& s, int x, int y) {
 }
 
 // The status line: the last text row, padded so that old text goes and nothing scrolls.
+// Without a screen, one console line each.
 void status(const Screen& s, const char* text) {
+  if (s.layout == Layout::none) {
+    pc::con_printf("%s\n", text);
+    return;
+  }
   int10(0x0200, 0, 0, static_cast<uint16_t>((s.rows - 1) << 8));
   pc::con_printf("%-*.*s", s.columns - 1, s.columns - 1, text);
 }
@@ -196,21 +201,25 @@ void status(const Screen& s, const char* text) {
 }  // namespace
 
 int demo() {
-  const Screen s = choose_screen();
-  const uint8_t text_mode = static_cast<uint8_t>(int10(0x0F00));
-  if (s.layout == Layout::planar || s.layout == Layout::cga) int10(s.mode);
-  else if (s.layout == Layout::text) int10(0x0600, 0x0700, 0, static_cast<uint16_t>(((s.rows - 1) << 8) | (s.columns - 1)));
+  const uint8_t text_mode = static_cast<uint8_t>(int10(0x0F00) & 0x7F);
+  Screen s = graphics_screen();
+  if (s.layout == Layout::planar || s.layout == Layout::cga) {
+    int10(s.mode);
+    if ((int10(0x0F00) & 0x7F) != s.mode) s = text_screen();  // the mode was refused
+  }
+  if (s.layout == Layout::text)  // clear the screen: scroll the whole window up
+    int10(0x0600, 0x0700, 0, static_cast<uint16_t>(((s.rows - 1) << 8) | (s.columns - 1)));
 
   const bool mouse = int33(0).ax != 0;
   int10(0x0200);
   pc::con_printf("map-explorer demo (%s)\n", s.name);
-  pc::con_puts(s.columns >= 80 ? "Click to plot a dot, press keys to see their codes, ESC to leave.\n"
+  pc::con_puts(s.columns >= 80 || s.layout == Layout::none ? "Click to plot a dot, press keys to see their codes, ESC to leave.\n"
                                : "Click: dot. Keys: codes. ESC: leave.\n");
   begin_pixels(s);
   draw_picture(s);
   end_pixels(s);
   if (mouse) {
-    int33(7, 0, 0, static_cast<uint16_t>(s.width * s.mouse_x_scale - 1));
+    int33(7, 0, 0, static_cast<uint16_t>(s.width - 1));
     int33(8, 0, 0, static_cast<uint16_t>(s.height - 1));
     int33(1);
   }
@@ -234,7 +243,7 @@ int demo() {
     if (!mouse) continue;
     const Regs press = int33(5, 0);  // left-button presses since the last call
     if (press.bx == 0) continue;
-    const int x = press.cx / s.mouse_x_scale, y = press.dx;
+    const int x = press.cx, y = press.dx;
     int33(2);
     begin_pixels(s);
     draw_dot(s, x, y);

@@ -53,6 +53,7 @@ class HeadlessFrontend : public pcv::Frontend {
   void frame(pcv::Machine& m) override;
   bool wait_input(pcv::Machine& m, int timeout_ms) override;
   void input_poll(pcv::Machine& m) override;
+  bool watched() const override { return false; }
 
   // Every command has run.
   bool used_up() const { return next_ >= script_.commands.size() && idle(); }

@@ -25,6 +25,10 @@ class Frontend {
   // frontend sets the alarm to the next count it cares about (UINT64_MAX: none), so
   // the polls in between cost it nothing. By default the first call sets it to none.
   virtual void input_poll(Machine& m);
+
+  // Whether someone watches in real time. A scripted frontend says no: a program
+  // that only polls then never idles into sleep, so a script runs as fast as it can.
+  virtual bool watched() const { return true; }
 };
 
 }  // namespace pcv

@@ -77,7 +77,7 @@ void Machine::tick() {
       t.idle = true;
     }
     t.input_seen = input;
-    if (t.idle) sleep_until(now + TickState::kIdleSleep);
+    if (t.idle && frontend_->watched()) sleep_until(now + TickState::kIdleSleep);
   }
   video_written_ = false;
 
