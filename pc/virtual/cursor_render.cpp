@@ -13,6 +13,7 @@
 // mask and drawn as such, or the hardware cursor, scan lines a to b inverted.
 #include <algorithm>
 
+#include "pc/virtual/bios_data.h"
 #include "pc/virtual/machine.h"
 #include "pc/virtual/text_render.h"
 
@@ -44,7 +45,7 @@ void graphics_cursor(const MouseDriver& d, Frame& out) {
 // The (character, attribute) word of text cell `index` of the displayed page, read
 // from the adapter's memory without touching its latches.
 uint16_t cell_word(const Machine& m, int index) {
-  const uint32_t off = (m.bda_word(0x4E) + 2u * static_cast<uint32_t>(index)) & 0xFFFFu;
+  const uint32_t off = (m.bda_word(bda::page_start) + 2u * static_cast<uint32_t>(index)) & 0xFFFFu;
   if (m.ega.present())  // odd/even: characters in plane 0, attributes in plane 1
     return static_cast<uint16_t>(m.ega.plane(0, off) | (m.ega.plane(1, off) << 8));
   const auto byte = [&](uint32_t o) {
@@ -60,7 +61,8 @@ void text_colours(const Machine& m, TextScreen& t) {
   const bool mono = m.ega.present() ? m.ega.mono_display() : m.mono.present();
   t.mono = mono;
   if (mono) {
-    for (int i = 0; i < 16; ++i) t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
+    for (int i = 0; i < 16; ++i)
+      t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
   } else if (m.ega.present() && m.ega.vga()) {
     for (int i = 0; i < 16; ++i) {
       const EgaVga::DacEntry e = m.ega.dac(m.ega.palette(i));
@@ -78,7 +80,8 @@ void text_colours(const Machine& m, TextScreen& t) {
   } else {
     t.palette = kIrgbPalette;
   }
-  if (m.ega.present()) t.blink_enabled = (m.ega.attr(AttrIndex::mode_control) & attr_mode::blink) != 0;
+  if (m.ega.present())
+    t.blink_enabled = (m.ega.attr(AttrIndex::mode_control) & attr_mode::blink) != 0;
   else if (m.mono.present()) t.blink_enabled = (m.mono.mode_control() & MonoMode::blink) != 0;
   else t.blink_enabled = (m.cga.mode_control() & CgaMode::blink) != 0;
 }

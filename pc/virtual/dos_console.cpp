@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/virtual/bios_data.h"
 #include "pc/virtual/machine.h"
 
 namespace pcv {
@@ -13,14 +14,17 @@ constexpr uint16_t kZeroFlag = 0x0040;
 constexpr uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D, kCtrlZ = 0x1A, kEsc = 0x1B;
 
 // The screen as the BIOS keeps it in its data area.
-uint8_t active_page(const Machine& m) { return m.bda(0x62); }
+uint8_t active_page(const Machine& m) { return m.bda(bda::active_page); }
 int columns(const Machine& m) {
-  const uint16_t c = m.bda_word(0x4A);
+  const uint16_t c = m.bda_word(bda::columns);
   return c ? c : 80;
 }
-int rows(const Machine& m) { return (m.ega.present() && m.bda(0x84)) ? m.bda(0x84) + 1 : 25; }
+int rows(const Machine& m) {
+  const uint8_t last = m.bda(bda::rows_minus_one);  // kept by the EGA and later only
+  return (m.ega.present() && last) ? last + 1 : 25;
+}
 bool text_screen(const Machine& m) {
-  const uint8_t mode = m.bda(0x49);
+  const uint8_t mode = m.bda(bda::video_mode);
   const bool hercules_graphics = !m.ega.present() && m.mono.present() && m.mono.graphics();
   return (mode <= 3 || mode == 7) && !hercules_graphics;
 }
@@ -68,6 +72,19 @@ void blank(Machine& m, uint8_t fill, int top, int left, int bottom, int right) {
 // ANSI colour numbers (black, red, green, yellow, blue, magenta, cyan, white) to the
 // PC's colour bits.
 constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// One ESC [ ... m parameter applied to an attribute.
+uint8_t with_sgr(uint8_t a, int p) {
+  int r = a;
+  if (p == 0) r = 0x07;                                          // normal
+  else if (p == 1) r = a | 0x08;                                 // bold: intense foreground
+  else if (p == 5) r = a | 0x80;                                 // blink
+  else if (p == 7) r = (a & 0x88) | ((a & 7) << 4) | ((a >> 4) & 7);  // reverse
+  else if (p == 8) r = (a & 0xF0) | ((a >> 4) & 7);              // hidden: foreground = background
+  else if (p >= 30 && p <= 37) r = (a & 0xF8) | kAnsiColour[p - 30];
+  else if (p >= 40 && p <= 47) r = (a & 0x8F) | (kAnsiColour[p - 40] << 4);
+  return static_cast<uint8_t>(r);
+}
 
 }  // namespace
 
@@ -176,18 +193,8 @@ void DosConsole::ansi_command(Machine& m, uint8_t final) {
       return;
     }
     case 'm':
-      for (int i = 0; i < std::max(1, param_count_); ++i) {
-        const int p = i < param_count_ ? params_[i] : 0;
-        if (p == 0) attr_ = 0x07;
-        else if (p == 1) attr_ |= 0x08;
-        else if (p == 5) attr_ |= 0x80;
-        else if (p == 7)
-          attr_ = static_cast<uint8_t>((attr_ & 0x88) | ((attr_ & 7) << 4) | ((attr_ >> 4) & 7));
-        else if (p == 8) attr_ = static_cast<uint8_t>((attr_ & 0xF0) | ((attr_ >> 4) & 7));
-        else if (p >= 30 && p <= 37) attr_ = static_cast<uint8_t>((attr_ & 0xF8) | kAnsiColour[p - 30]);
-        else if (p >= 40 && p <= 47)
-          attr_ = static_cast<uint8_t>((attr_ & 0x8F) | (kAnsiColour[p - 40] << 4));
-      }
+      for (int i = 0; i < std::max(1, param_count_); ++i)
+        attr_ = with_sgr(attr_, i < param_count_ ? params_[i] : 0);
       return;
     default:
       return;  // a sequence this driver does not know: swallowed

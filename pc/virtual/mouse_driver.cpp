@@ -4,6 +4,7 @@
 #include <climits>
 #include <string_view>
 
+#include "pc/virtual/bios_data.h"
 #include "pc/virtual/machine.h"
 
 namespace pcv {
@@ -36,7 +37,7 @@ int16_t as_signed(uint16_t v) { return static_cast<int16_t>(v); }
 
 MouseScreen mouse_screen(const Machine& m) {
   MouseScreen s;
-  const uint8_t mode = m.bda(0x49);
+  const uint8_t mode = m.bda(bda::video_mode);
   if (!m.ega.present() && m.mono.present() && m.mono.hercules() && m.mono.graphics()) {
     s.text = false;
     s.width = 720;
@@ -44,9 +45,10 @@ MouseScreen mouse_screen(const Machine& m) {
     return s;
   }
   if (text_mode(mode)) {
-    const uint16_t columns = m.bda_word(0x4A);
+    const uint16_t columns = m.bda_word(bda::columns);
     s.columns = columns ? columns : 80;
-    s.rows = (m.ega.present() && m.bda(0x84) != 0) ? m.bda(0x84) + 1 : 25;
+    const uint8_t last_row = m.bda(bda::rows_minus_one);  // kept by the EGA and later only
+    s.rows = (m.ega.present() && last_row) ? last_row + 1 : 25;
     s.width = s.columns * 8;
     s.height = s.rows * 8;
     return s;
