@@ -38,7 +38,7 @@ inline constexpr uint8_t mono_display = 0x02;  // the EGA drives a monochrome di
 inline constexpr uint8_t inactive = 0x08;      // the EGA is not the active display
 inline constexpr uint8_t memory = 0x60;        // 00 64K ... 11 256K
 inline constexpr int memory_shift = 5;
-inline constexpr uint8_t no_clear = 0x80;      // the last mode set kept video memory
+inline constexpr uint8_t no_clear = 0x80;  // the last mode set kept video memory
 }  // namespace ega_info_bits
 
 }  // namespace pcv::bda

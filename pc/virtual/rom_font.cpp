@@ -54,10 +54,9 @@ struct Substitute {
   uint16_t wanted, instead;
 };
 constexpr Substitute kSubstitutes[] = {
-    {0x25BA, 0x25B6}, {0x25BA, 0x25B8}, {0x25C4, 0x25C0}, {0x25C4, 0x25C2},
-    {0x03A9, 0x2126}, {0x03B5, 0x2208}, {0x03B2, 0x00DF}, {0x03BC, 0x00B5},
-    {0x2219, 0x00B7}, {0x2219, 0x2022}, {0x03A3, 0x2211}, {0x03C0, 0x220F},
-    {0x00A0, 0x0020},
+    {0x25BA, 0x25B6}, {0x25BA, 0x25B8}, {0x25C4, 0x25C0}, {0x25C4, 0x25C2}, {0x03A9, 0x2126},
+    {0x03B5, 0x2208}, {0x03B2, 0x00DF}, {0x03BC, 0x00B5}, {0x2219, 0x00B7}, {0x2219, 0x2022},
+    {0x03A3, 0x2211}, {0x03C0, 0x220F}, {0x00A0, 0x0020},
 };
 constexpr uint16_t kReplacement = 0xFFFD;
 
@@ -141,8 +140,11 @@ void parse_psf2_table(const std::string& path, const uint8_t* p, const uint8_t* 
       continue;
     }
     // Lead byte: the count of continuation bytes and the payload bits it carries.
-    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                    : (b & 0xF8) == 0xF0 ? 3 : -1;
+    const int extra = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
     if (extra < 0) fail(path, "the Unicode table holds a malformed UTF-8 sequence");
     uint32_t cp = b & (0x7Fu >> extra);
     if (end - p <= extra) fail(path, "the Unicode table is cut short");
@@ -194,8 +196,10 @@ PsfFont parse(const std::string& path, const std::vector<uint8_t>& bytes, int he
   const uint64_t table = header + uint64_t{f.count} * glyph_bytes;
   if (table > size) fail(path, "the glyph data is cut short");
   f.glyphs = data + header;
-  if (psf2) parse_psf2_table(path, data + table, end, f);
-  else parse_psf1_table(path, data + table, end, f);
+  if (psf2)
+    parse_psf2_table(path, data + table, end, f);
+  else
+    parse_psf1_table(path, data + table, end, f);
   return f;
 }
 

@@ -2,6 +2,7 @@
 // BIOS's view of the adapter and of the current screen.
 #include "pc/virtual/video_bios.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/virtual/bios_data.h"
@@ -14,7 +15,7 @@ namespace {
 // Input status 1 of the CRTC base the data area names (3DAh or 3BAh).
 uint16_t status1_port(const Machine& m) {
   const uint16_t base = m.bda_word(bda::crtc_base) == vga_port::crtc_mono ? vga_port::crtc_mono
-                                                                           : vga_port::crtc_colour;
+                                                                          : vga_port::crtc_colour;
   return static_cast<uint16_t>(base + vga_port::status1_offset);
 }
 
@@ -53,32 +54,24 @@ VideoBios::Display VideoBios::display(const Machine& m) {
 
 VideoBios::Screen VideoBios::screen(const Machine& m) {
   Screen s;
-  switch (m.bda(bda::video_mode) & 0x7F) {
-    case 0: case 1: case 2: case 3:
-      s.layout = Layout::text, s.segment = 0xB800;
-      break;
-    case 7:
-      s.layout = Layout::text, s.segment = 0xB000;
-      break;
-    case 4: case 5:
-      s.layout = Layout::cga4, s.segment = 0xB800;
-      break;
-    case 6:
-      s.layout = Layout::cga2, s.segment = 0xB800;
-      break;
-    case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x31: case 0x32:
-      s.layout = Layout::planar, s.segment = 0xA000;
-      break;
-    default:
-      return s;  // a mode this BIOS never sets: nothing to draw into
+  const uint8_t mode = m.bda(bda::video_mode) & 0x7F;
+  if (mode <= 3 || mode == 7) {
+    s.layout = Layout::text;
+    s.segment = mode == 7 ? 0xB000 : 0xB800;
+  } else if (mode <= 6) {
+    s.layout = mode == 6 ? Layout::cga2 : Layout::cga4;
+    s.segment = 0xB800;
+  } else if ((mode >= 0x0D && mode <= 0x12) || mode == 0x31 || mode == 0x32) {
+    s.layout = Layout::planar;
+    s.segment = 0xA000;
+  } else {
+    return s;  // a mode this BIOS never sets: nothing to draw into
   }
   s.columns = m.bda_word(bda::columns);
   s.rows = m.bda(bda::rows_minus_one) + 1;
-  const int h = m.bda_word(bda::char_height);
-  s.char_height = s.layout == Layout::cga4 || s.layout == Layout::cga2 ? 8
-                  : h < 1                                              ? 8
-                  : h > 32                                             ? 32
-                                                                       : h;
+  // The CGA layouts always take the 8x8 font; a height poked out of range is clamped.
+  const bool cga = s.layout == Layout::cga4 || s.layout == Layout::cga2;
+  s.char_height = cga ? 8 : std::clamp<int>(m.bda_word(bda::char_height), 1, 32);
   if (s.columns == 0) s.layout = Layout::none;
   return s;
 }
@@ -88,29 +81,19 @@ void VideoBios::int10(Machine& m, pc::Regs& r, pc::SegRegs& s) {
   if (d == Display::none) return;
   const bool ega = m.ega.present();
   switch (r.ah()) {
-    case 0x00:
-      set_mode(m, r.al());
-      return;
-    case 0x02:
-      set_cursor(m, r.bh(), r.dh(), r.dl());
-      return;
+    case 0x00: set_mode(m, r.al()); return;
+    case 0x02: set_cursor(m, r.bh(), r.dh(), r.dl()); return;
     case 0x03:
       r.dx = m.bda_word(static_cast<uint16_t>(bda::cursor_position + 2 * (r.bh() & 7)));
       r.cx = m.bda_word(bda::cursor_type);  // CH start line, CL end line
       return;
-    case 0x06:
-      scroll_up(m, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
-      return;
+    case 0x06: scroll_up(m, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl()); return;
     case 0x09:
-    case 0x0A:
-      write_chars(m, r.al(), r.bl(), r.cx, r.bh(), r.ah() == 0x09);
-      return;
-    case 0x0E:
-      teletype(m, r.al(), r.bl());
-      return;
+    case 0x0A: write_chars(m, r.al(), r.bl(), r.cx, r.bh(), r.ah() == 0x09); return;
+    case 0x0E: teletype(m, r.al(), r.bl()); return;
     case 0x0F:
-      r.al() = static_cast<uint8_t>(m.bda(bda::video_mode) |
-                                    (ega ? m.bda(bda::ega_info) & bda::ega_info_bits::no_clear : 0));
+      r.al() = static_cast<uint8_t>(
+          m.bda(bda::video_mode) | (ega ? m.bda(bda::ega_info) & bda::ega_info_bits::no_clear : 0));
       r.ah() = static_cast<uint8_t>(m.bda_word(bda::columns));
       r.bh() = m.bda(bda::active_page);
       return;
@@ -131,11 +114,10 @@ void VideoBios::int10(Machine& m, pc::Regs& r, pc::SegRegs& s) {
       if (m.ega.vga() && r.al() == 0x00) {
         r.al() = 0x1A;
         r.bl() = d == Display::vga_mono ? 0x07 : 0x08;  // analog mono / colour, active
-        r.bh() = 0x00;                                   // no second display
+        r.bh() = 0x00;                                  // no second display
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

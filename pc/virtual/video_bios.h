@@ -64,8 +64,7 @@ class VideoBios {
                         uint8_t bottom, uint8_t right);
   static void write_chars(Machine& m, uint8_t ch, uint8_t attr, uint16_t count, uint8_t page,
                           bool with_attr);
-  static void draw_glyph(Machine& m, const Screen& s, int row, int col, uint8_t c,
-                         uint8_t colour);
+  static void draw_glyph(Machine& m, const Screen& s, int row, int col, uint8_t c, uint8_t colour);
   void teletype(Machine& m, uint8_t ch, uint8_t colour);
 
   uint32_t bells_ = 0;

@@ -137,32 +137,42 @@ constexpr GcRegs kGcCga2{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x00, 0xFF};
 constexpr GcRegs kGcPlanar{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
 constexpr GcRegs kGcPlanarMono{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x05, 0xFF};
 
+// clang-format off
 // EGA with a 200-line colour display.
-constexpr EgaRegs kEga200Text40{0x23, kSeqEgaText40, kCrtcEga200Text40, kPal200, kAttrEgaText, kGcText};
-constexpr EgaRegs kEga200Text80{0x23, kSeqEgaText80, kCrtcEga200Text80, kPal200, kAttrEgaText, kGcText};
+constexpr EgaRegs kEga200Text40{0x23, kSeqEgaText40, kCrtcEga200Text40, kPal200, kAttrEgaText,
+                                kGcText};
+constexpr EgaRegs kEga200Text80{0x23, kSeqEgaText80, kCrtcEga200Text80, kPal200, kAttrEgaText,
+                                kGcText};
 constexpr EgaRegs kEgaCga4{0x23, kSeqEgaCga4, kCrtcEgaCga4, kPalCga4, kAttrCga4, kGcCga4};
 constexpr EgaRegs kEgaCga2{0x23, kSeqCga2, kCrtcEgaCga2, kPalCga2, kAttrCga2, kGcCga2};
 constexpr EgaRegs kEga0D{0x23, kSeqEga320, kCrtcEga0D, kPal200, kAttrPlanar, kGcPlanar};
 constexpr EgaRegs kEga0E{0x23, kSeq640, kCrtcEga0E, kPal200, kAttrPlanar, kGcPlanar};
 // EGA with an enhanced display (and mode 10h on any colour display).
-constexpr EgaRegs kEga350Text40{0xA7, kSeqEgaText40, kCrtcEga350Text40, kPal350, kAttrEgaText, kGcText};
-constexpr EgaRegs kEga350Text80{0xA7, kSeqEgaText80, kCrtcEga350Text80, kPal350, kAttrEgaText, kGcText};
+constexpr EgaRegs kEga350Text40{0xA7, kSeqEgaText40, kCrtcEga350Text40, kPal350, kAttrEgaText,
+                                kGcText};
+constexpr EgaRegs kEga350Text80{0xA7, kSeqEgaText80, kCrtcEga350Text80, kPal350, kAttrEgaText,
+                                kGcText};
 constexpr EgaRegs kEga10{0xA7, kSeq640, kCrtcEga10, kPal350, kAttrPlanar, kGcPlanar};
 // EGA with a monochrome display.
-constexpr EgaRegs kEgaMono7{0xA6, kSeqEgaMono, kCrtcEgaMono, kPalMonoText, kAttrMonoText, kGcMonoText};
-constexpr EgaRegs kEga0F{0xA6, kSeq640, kCrtcEga0F, kPalMonoGraphics, kAttrMonoGraphics, kGcPlanarMono};
+constexpr EgaRegs kEgaMono7{0xA6, kSeqEgaMono, kCrtcEgaMono, kPalMonoText, kAttrMonoText,
+                            kGcMonoText};
+constexpr EgaRegs kEga0F{0xA6, kSeq640, kCrtcEga0F, kPalMonoGraphics, kAttrMonoGraphics,
+                         kGcPlanarMono};
 // VGA.
 constexpr EgaRegs kVgaText40{0x67, kSeqVgaText40, kCrtcVgaText40, kPal350, kAttrVgaText, kGcText};
 constexpr EgaRegs kVgaText80{0x67, kSeqVgaText80, kCrtcVgaText80, kPal350, kAttrVgaText, kGcText};
-constexpr EgaRegs kVgaMono7{0x66, kSeqVgaText80, kCrtcVgaMono, kPalMonoText, kAttrMonoText, kGcMonoText};
+constexpr EgaRegs kVgaMono7{0x66, kSeqVgaText80, kCrtcVgaMono, kPalMonoText, kAttrMonoText,
+                            kGcMonoText};
 constexpr EgaRegs kVgaCga4{0x63, kSeqVgaCga4, kCrtcVgaCga4, kPalCga4, kAttrCga4, kGcCga4};
 constexpr EgaRegs kVgaCga2{0x63, kSeqCga2, kCrtcVgaCga2, kPalCga2, kAttrCga2, kGcCga2};
 constexpr EgaRegs kVga0D{0x63, kSeqVga320, kCrtcVga0D, kPal200, kAttrPlanar, kGcPlanar};
 constexpr EgaRegs kVga0E{0x63, kSeq640, kCrtcVga0E, kPal200, kAttrPlanar, kGcPlanar};
-constexpr EgaRegs kVga0F{0xA2, kSeq640, kCrtcVga350, kPalMonoGraphics, kAttrMonoGraphics, kGcPlanarMono};
+constexpr EgaRegs kVga0F{0xA2, kSeq640, kCrtcVga350, kPalMonoGraphics, kAttrMonoGraphics,
+                         kGcPlanarMono};
 constexpr EgaRegs kVga10{0xA3, kSeq640, kCrtcVga350, kPal350, kAttrPlanar, kGcPlanar};
 constexpr EgaRegs kVga11{0xE3, kSeq640, kCrtcVga480, kPalTwoColour, kAttrPlanar, kGcPlanar};
 constexpr EgaRegs kVga12{0xE3, kSeq640, kCrtcVga480, kPal350, kAttrPlanar, kGcPlanar};
+// clang-format on
 
 // The user-resolution modes: the 640-dot planar set with the CRTC timed for the size.
 // The vertical counters hold 10 bits on the VGA and 9 on the EGA; taller screens count
@@ -186,8 +196,8 @@ EgaRegs user_mode_regs(EgaRegs r, bool vga, uint16_t width, uint16_t height) {
   c[0x04] = lo(hd + 2);
   c[0x05] = static_cast<uint8_t>((((ht - 1) & 0x20) << 2) | ((hd + 14) & 0x1F));
   c[0x06] = lo(vt - 2);
-  c[0x07] = static_cast<uint8_t>(b8(vt - 2, 0) | b8(vde, 1) | b8(vrs, 2) | b8(vbs, 3) |
-                                 b8(lc, 4) | b9(vt - 2, 5) | b9(vde, 6) | b9(vrs, 7));
+  c[0x07] = static_cast<uint8_t>(b8(vt - 2, 0) | b8(vde, 1) | b8(vrs, 2) | b8(vbs, 3) | b8(lc, 4) |
+                                 b9(vt - 2, 5) | b9(vde, 6) | b9(vrs, 7));
   c[0x09] = static_cast<uint8_t>(b9(lc, 6) | b9(vbs, 5));
   c[0x10] = lo(vrs);
   c[0x11] = static_cast<uint8_t>(0x80 | ((vrs + 2) & 0x0F));
@@ -248,7 +258,8 @@ void program_ega(Machine& m, const EgaRegs& r, bool vga, bool mono_io) {
     m.out(vga_port::attr_address, r.palette[i]);
   }
   for (int i = 0; i < 4; ++i) {
-    m.out(vga_port::attr_address, static_cast<uint8_t>(static_cast<int>(AttrIndex::mode_control) + i));
+    m.out(vga_port::attr_address,
+          static_cast<uint8_t>(static_cast<int>(AttrIndex::mode_control) + i));
     m.out(vga_port::attr_address, r.attr[i]);
   }
   if (vga) {
@@ -284,9 +295,7 @@ void load_dac(Machine& m, DacSet set) {
         break;
       }
       case DacSet::mono:  // bit 3 video, bit 4 intensity; intensity alone is black
-      default:
-        r = g = b = static_cast<uint8_t>(bit(3) ? (bit(4) ? 0x3F : 0x2A) : 0x00);
-        break;
+      default: r = g = b = static_cast<uint8_t>(bit(3) ? (bit(4) ? 0x3F : 0x2A) : 0x00); break;
     }
     m.out(vga_port::dac_data, r);
     m.out(vga_port::dac_data, g);
@@ -314,24 +323,19 @@ bool VideoBios::mode_available(Display d, uint8_t mode) {
   const bool cga_modes = mode <= 6;
   switch (d) {
     case Display::mda:
-    case Display::hercules:
-      return mode == 7;
-    case Display::cga:
-      return cga_modes;
+    case Display::hercules: return mode == 7;
+    case Display::cga: return cga_modes;
     case Display::ega_colour:
     case Display::ega_enhanced:
       return cga_modes || mode == 0x0D || mode == 0x0E || mode == 0x10 || mode == 0x31 ||
              mode == 0x32;
-    case Display::ega_mono:
-      return mode == 7 || mode == 0x0F || mode == 0x31;
+    case Display::ega_mono: return mode == 7 || mode == 0x0F || mode == 0x31;
     case Display::vga:
       return cga_modes || (mode >= 0x0D && mode <= 0x12 && mode != 0x0F) || mode == 0x31 ||
              mode == 0x32;
-    case Display::vga_mono:
-      return mode == 7 || mode == 0x0F || mode == 0x11 || mode == 0x31;
+    case Display::vga_mono: return mode == 7 || mode == 0x0F || mode == 0x11 || mode == 0x31;
     case Display::none:
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -348,16 +352,52 @@ struct ModeShape {
 
 ModeShape mode_shape(uint8_t mode, const Config& c) {
   switch (mode) {
-    case 0: case 1: return {true, false, 0xB800, 40, 0};
-    case 2: case 3: return {true, false, 0xB800, 80, 0};
+    case 0:
+    case 1: return {true, false, 0xB800, 40, 0};
+    case 2:
+    case 3: return {true, false, 0xB800, 80, 0};
     case 7: return {true, false, 0xB000, 80, 0};
-    case 4: case 5: return {false, true, 0xB800, 40, 200};
+    case 4:
+    case 5: return {false, true, 0xB800, 40, 200};
     case 6: return {false, true, 0xB800, 80, 200};
     case 0x0D: return {false, false, 0xA000, 40, 200};
     case 0x0E: return {false, false, 0xA000, 80, 200};
-    case 0x0F: case 0x10: return {false, false, 0xA000, 80, 350};
-    case 0x11: case 0x12: return {false, false, 0xA000, 80, 480};
+    case 0x0F:
+    case 0x10: return {false, false, 0xA000, 80, 350};
+    case 0x11:
+    case 0x12: return {false, false, 0xA000, 80, 480};
     default: return {false, false, 0xA000, static_cast<uint16_t>(c.user_width / 8), c.user_height};
+  }
+}
+
+// The register set of an EGA/VGA mode.
+EgaRegs ega_mode_regs(uint8_t mode, bool vga, bool enhanced, bool mono, const Config& c) {
+  switch (mode) {
+    case 0:
+    case 1: return vga ? kVgaText40 : enhanced ? kEga350Text40 : kEga200Text40;
+    case 2:
+    case 3: return vga ? kVgaText80 : enhanced ? kEga350Text80 : kEga200Text80;
+    case 4:
+    case 5: return vga ? kVgaCga4 : kEgaCga4;
+    case 6: return vga ? kVgaCga2 : kEgaCga2;
+    case 7: return vga ? kVgaMono7 : kEgaMono7;
+    case 0x0D: return vga ? kVga0D : kEga0D;
+    case 0x0E: return vga ? kVga0E : kEga0E;
+    case 0x0F: return vga ? kVga0F : kEga0F;
+    case 0x10: return vga ? kVga10 : kEga10;
+    case 0x11: return kVga11;
+    case 0x12: return kVga12;
+    default: {  // 31h two colours, 32h sixteen
+      EgaRegs base = vga ? kVga12 : kEga10;
+      if (mode == 0x31 && mono) {
+        base.palette = kPalMonoGraphics;
+        base.attr = kAttrMonoGraphics;
+        base.gc = kGcPlanarMono;
+      } else if (mode == 0x31) {
+        base.palette = kPalTwoColour;
+      }
+      return user_mode_regs(base, vga, c.user_width, c.user_height);
+    }
   }
 }
 
@@ -371,16 +411,18 @@ void VideoBios::set_mode(Machine& m, uint8_t al) {
 
   const bool ega = m.ega.present();
   const bool vga = d == Display::vga || d == Display::vga_mono;
-  const bool mono_display = d == Display::mda || d == Display::hercules ||
-                            d == Display::ega_mono || d == Display::vga_mono;
+  const bool mono_display = d == Display::mda || d == Display::hercules || d == Display::ega_mono ||
+                            d == Display::vga_mono;
   const ModeShape shape = mode_shape(mode, m.config());
 
   // Scan lines per character: text takes the font the display's resolution suits.
   int char_height;
   if (shape.text) {
     switch (d) {
-      case Display::cga: case Display::ega_colour: char_height = 8; break;
-      case Display::vga: case Display::vga_mono: char_height = 16; break;
+      case Display::cga:
+      case Display::ega_colour: char_height = 8; break;
+      case Display::vga:
+      case Display::vga_mono: char_height = 16; break;
       default: char_height = 14; break;
     }
   } else {
@@ -390,47 +432,29 @@ void VideoBios::set_mode(Machine& m, uint8_t al) {
 
   // ---- the hardware
   if (ega) {
-    EgaRegs regs;
-    const bool enhanced = d == Display::ega_enhanced;
-    switch (mode) {
-      case 0: case 1: regs = vga ? kVgaText40 : enhanced ? kEga350Text40 : kEga200Text40; break;
-      case 2: case 3: regs = vga ? kVgaText80 : enhanced ? kEga350Text80 : kEga200Text80; break;
-      case 4: case 5: regs = vga ? kVgaCga4 : kEgaCga4; break;
-      case 6: regs = vga ? kVgaCga2 : kEgaCga2; break;
-      case 7: regs = vga ? kVgaMono7 : kEgaMono7; break;
-      case 0x0D: regs = vga ? kVga0D : kEga0D; break;
-      case 0x0E: regs = vga ? kVga0E : kEga0E; break;
-      case 0x0F: regs = vga ? kVga0F : kEga0F; break;
-      case 0x10: regs = vga ? kVga10 : kEga10; break;
-      case 0x11: regs = kVga11; break;
-      case 0x12: regs = kVga12; break;
-      default: {  // 31h two colours, 32h sixteen
-        EgaRegs base = vga ? kVga12 : kEga10;
-        if (mode == 0x31) {
-          base.palette = mono_display ? kPalMonoGraphics : kPalTwoColour;
-          if (mono_display) base.attr = kAttrMonoGraphics;
-          if (mono_display) base.gc = kGcPlanarMono;
-        }
-        regs = user_mode_regs(base, vga, m.config().user_width, m.config().user_height);
-        break;
-      }
-    }
+    const EgaRegs regs =
+        ega_mode_regs(mode, vga, d == Display::ega_enhanced, mono_display, m.config());
     program_ega(m, regs, vga, mono_display);
+    // The 200-line modes' palettes name IRGB colours (bit 4 the intensity), the others
+    // rgbRGB ones: the VGA's DAC is loaded to match.
     if (vga) {
-      load_dac(m, mono_display            ? DacSet::mono
-                  : shape.lines == 200 ? DacSet::irgb200
-                                       : DacSet::rgb64);
+      const DacSet set = mono_display         ? DacSet::mono
+                         : shape.lines == 200 ? DacSet::irgb200
+                                              : DacSet::rgb64;
+      load_dac(m, set);
     }
   } else if (d == Display::cga) {
     const uint8_t control = kModeControl[mode];
-    m.out(static_cast<uint16_t>(CgaPort::mode_control), control & ~CgaMode::video_enable);
+    m.out(static_cast<uint16_t>(CgaPort::mode_control),
+          static_cast<uint8_t>(control & ~CgaMode::video_enable));
     program_6845(m, kCrtcColour,
                  shape.text ? (shape.columns == 40 ? kCrtcCga40 : kCrtcCga80) : kCrtcCgaGraphics);
     m.out(static_cast<uint16_t>(CgaPort::colour_select),
           mode == 6 ? kColourSelectHires : kColourSelect);
   } else {
     // MDA or Hercules text; the Hercules configuration switch stays as it is.
-    m.out(static_cast<uint16_t>(MonoPort::mode_control), kModeControl[7] & ~MonoMode::video_enable);
+    m.out(static_cast<uint16_t>(MonoPort::mode_control),
+          static_cast<uint8_t>(kModeControl[7] & ~MonoMode::video_enable));
     program_6845(m, kCrtcMono, kCrtcMda);
   }
 
@@ -442,12 +466,13 @@ void VideoBios::set_mode(Machine& m, uint8_t al) {
     page_size = 0x4000;
   } else {
     // Planar pages round up to 8 KB.
-    const uint32_t bytes = (uint32_t{shape.columns} * static_cast<uint32_t>(shape.lines) + 0x1FFF) & ~0x1FFFu;
+    const uint32_t bytes =
+        (uint32_t{shape.columns} * static_cast<uint32_t>(shape.lines) + 0x1FFF) & ~0x1FFFu;
     page_size = static_cast<uint16_t>(std::min<uint32_t>(bytes, 0xFFFF));
   }
-  const bool mono_io = mono_display;
-  uint16_t equipment = static_cast<uint16_t>(m.bda_word(bda::equipment) & ~bda::equipment_video::mask);
-  equipment |= mono_io ? bda::equipment_video::mono80
+  uint16_t equipment =
+      static_cast<uint16_t>(m.bda_word(bda::equipment) & ~bda::equipment_video::mask);
+  equipment |= mono_display                        ? bda::equipment_video::mono80
                : shape.columns == 40 && shape.text ? bda::equipment_video::colour40
                                                    : bda::equipment_video::colour80;
   m.set_bda_word(bda::equipment, equipment);
@@ -459,7 +484,7 @@ void VideoBios::set_mode(Machine& m, uint8_t al) {
     m.set_bda_word(static_cast<uint16_t>(bda::cursor_position + 2 * p), 0);
   m.set_bda_word(bda::cursor_type, mode == 7 ? 0x0B0C : 0x0607);
   m.set_bda(bda::active_page, 0);
-  m.set_bda_word(bda::crtc_base, mono_io ? kCrtcMono : kCrtcColour);
+  m.set_bda_word(bda::crtc_base, mono_display ? kCrtcMono : kCrtcColour);
   m.set_bda(bda::mode_control, mode <= 7 ? kModeControl[mode] : shape.columns == 40 ? 0x2A : 0x1E);
   m.set_bda(bda::cga_palette, mode == 6 ? kColourSelectHires : kColourSelect);
   m.set_bda(bda::rows_minus_one, static_cast<uint8_t>(rows - 1));
@@ -474,9 +499,12 @@ void VideoBios::set_mode(Machine& m, uint8_t al) {
   // ---- video memory, through the mode just set
   if (!keep_memory) {
     uint32_t bytes;
-    if (ega) bytes = shape.text || shape.graphics_cga ? 0x8000 : 0x10000;
-    else if (d == Display::cga) bytes = Cga::kMemory;
-    else bytes = 0x1000;  // the MDA's 4 KB
+    if (ega)
+      bytes = shape.text || shape.graphics_cga ? 0x8000 : 0x10000;
+    else if (d == Display::cga)
+      bytes = Cga::kMemory;
+    else
+      bytes = 0x1000;  // the MDA's 4 KB
     clear_memory(m, shape.segment, bytes, shape.text);
   }
 
@@ -506,7 +534,7 @@ void VideoBios::power_on(Machine& m) {
         m.out(vga_port::misc_write,
               static_cast<uint8_t>(misc_output::ram_enable | misc_output::io_select_colour |
                                    (sw << misc_output::clock_select_shift)));
-        if (m.in(vga_port::misc_write) & input_status0::switch_sense)
+        if (m.in(vga_port::misc_write)&input_status0::switch_sense)
           switches = static_cast<uint8_t>(switches | (1 << sw));
       }
     }
@@ -515,12 +543,11 @@ void VideoBios::power_on(Machine& m) {
 
   switch (display(m)) {
     case Display::none: return;
-    case Display::mda: case Display::hercules: case Display::ega_mono: case Display::vga_mono:
-      set_mode(m, 7);
-      return;
-    default:
-      set_mode(m, 3);
-      return;
+    case Display::mda:
+    case Display::hercules:
+    case Display::ega_mono:
+    case Display::vga_mono: set_mode(m, 7); return;
+    default: set_mode(m, 3); return;
   }
 }
 

@@ -223,8 +223,7 @@ void VideoBios::write_chars(Machine& m, uint8_t c, uint8_t attr, uint16_t count,
   const int col = m.bda(slot), row = m.bda(static_cast<uint16_t>(slot + 1));
   if (row >= s.rows) return;
   const int end = std::min(col + int{count}, s.columns);
-  for (int x = col; x < end; ++x)
-    draw_glyph(m, s, row, x, c, attr);
+  for (int x = col; x < end; ++x) draw_glyph(m, s, row, x, c, attr);
 }
 
 void VideoBios::teletype(Machine& m, uint8_t c, uint8_t colour) {
@@ -242,12 +241,8 @@ void VideoBios::teletype(Machine& m, uint8_t c, uint8_t colour) {
     case 0x08:  // backspace
       if (col > 0) --col;
       break;
-    case 0x0D:
-      col = 0;
-      break;
-    case 0x0A:
-      ++row;
-      break;
+    case 0x0D: col = 0; break;
+    case 0x0A: ++row; break;
     default:
       if (s.layout == Layout::text) {
         m.write(s.segment, cell_offset(base, row, col, s.columns), c);
@@ -265,7 +260,8 @@ void VideoBios::teletype(Machine& m, uint8_t c, uint8_t colour) {
     uint8_t attr = 0;
     if (s.layout == Layout::text) {
       const int at = std::min(old_col, s.columns - 1);
-      attr = m.read(s.segment, static_cast<uint16_t>(cell_offset(base, s.rows - 1, at, s.columns) + 1));
+      attr = m.read(s.segment,
+                    static_cast<uint16_t>(cell_offset(base, s.rows - 1, at, s.columns) + 1));
     }
     scroll_up(m, 1, attr, 0, 0, static_cast<uint8_t>(s.rows - 1),
               static_cast<uint8_t>(std::min(s.columns, 256) - 1));

@@ -1,3 +1,5 @@
+#include "pc/virtual/rom_font.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -7,8 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "pc/virtual/rom_font.h"
 
 namespace pcv {
 namespace {
@@ -25,7 +25,8 @@ struct FakeGlyph {
 
 std::vector<uint8_t> utf8(uint32_t cp) {
   if (cp < 0x80) return {static_cast<uint8_t>(cp)};
-  if (cp < 0x800) return {static_cast<uint8_t>(0xC0 | (cp >> 6)), static_cast<uint8_t>(0x80 | (cp & 0x3F))};
+  if (cp < 0x800)
+    return {static_cast<uint8_t>(0xC0 | (cp >> 6)), static_cast<uint8_t>(0x80 | (cp & 0x3F))};
   return {static_cast<uint8_t>(0xE0 | (cp >> 12)), static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)),
           static_cast<uint8_t>(0x80 | (cp & 0x3F))};
 }
@@ -39,9 +40,9 @@ std::vector<uint8_t> make_psf(bool psf2, int height, const std::vector<FakeGlyph
   const int count = 256;
   if (psf2) {
     put32(v, 0x864AB572u);
-    put32(v, 0);       // version
-    put32(v, 32);      // header size
-    put32(v, 1);       // has a Unicode table
+    put32(v, 0);   // version
+    put32(v, 32);  // header size
+    put32(v, 1);   // has a Unicode table
     put32(v, count);
     put32(v, height);  // bytes per glyph
     put32(v, height);
@@ -62,12 +63,16 @@ std::vector<uint8_t> make_psf(bool psf2, int height, const std::vector<FakeGlyph
         }
       }
       if (table[g].sequence) {
-        if (psf2) v.insert(v.end(), {0xFE, 0x65, 0xCC, 0x81});
-        else v.insert(v.end(), {0xFE, 0xFF, 0x65, 0x00, 0x01, 0x03});
+        if (psf2)
+          v.insert(v.end(), {0xFE, 0x65, 0xCC, 0x81});
+        else
+          v.insert(v.end(), {0xFE, 0xFF, 0x65, 0x00, 0x01, 0x03});
       }
     }
-    if (psf2) v.push_back(0xFF);
-    else v.insert(v.end(), {0xFF, 0xFF});
+    if (psf2)
+      v.push_back(0xFF);
+    else
+      v.insert(v.end(), {0xFF, 0xFF});
   }
   return v;
 }
@@ -76,8 +81,8 @@ class FontDir {
  public:
   FontDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("mapx_fonts_" + std::to_string(getpid()) + "_" + info->name());
+    path_ =
+        fs::temp_directory_path() / ("mapx_fonts_" + std::to_string(getpid()) + "_" + info->name());
     fs::create_directories(path_);
   }
   ~FontDir() { fs::remove_all(path_); }
@@ -113,16 +118,16 @@ class FontDir {
 
 // Glyph slots of the fake font and what they claim to be.
 const std::vector<FakeGlyph> kFakeTable = {
-    {{}},                     // 0: nothing
-    {{0x0041}},               // 1: A
-    {{0x2500, 0x2501}},       // 2: box horizontal
-    {{0xFFFD}},               // 3: replacement
-    {{0x2126}, true},         // 4: ohm sign (stand-in for capital omega), and a sequence
-    {{0x00E9, 0x0065}},       // 5: e-acute, and also plain e
-    {{0x2591}},               // 6: light shade
-    {{0x0020}},               // 7: space
-    {{0x0041}},               // 8: a second A: the first one wins
-    {{0x20AC}},               // 9: euro sign (three-byte UTF-8, no CP437 slot)
+    {{}},                // 0: nothing
+    {{0x0041}},          // 1: A
+    {{0x2500, 0x2501}},  // 2: box horizontal
+    {{0xFFFD}},          // 3: replacement
+    {{0x2126}, true},    // 4: ohm sign (stand-in for capital omega), and a sequence
+    {{0x00E9, 0x0065}},  // 5: e-acute, and also plain e
+    {{0x2591}},          // 6: light shade
+    {{0x0020}},          // 7: space
+    {{0x0041}},          // 8: a second A: the first one wins
+    {{0x20AC}},          // 9: euro sign (three-byte UTF-8, no CP437 slot)
 };
 
 TEST(RomFonts, MapsCodePage437ThroughTheUnicodeTable) {
@@ -233,10 +238,10 @@ TEST(RomFonts, SystemFontsGiveTheExpectedShapes) {
   RomFonts fonts;
   fonts.load(kFontDir);
   for (int h : {8, 14, 16}) {
-    const uint8_t* block = fonts.glyph(h, 0xDB);   // full block
+    const uint8_t* block = fonts.glyph(h, 0xDB);  // full block
     const uint8_t* space = fonts.glyph(h, 0x20);
-    const uint8_t* vline = fonts.glyph(h, 0xB3);   // box drawing vertical
-    const uint8_t* hline = fonts.glyph(h, 0xC4);   // box drawing horizontal
+    const uint8_t* vline = fonts.glyph(h, 0xB3);  // box drawing vertical
+    const uint8_t* hline = fonts.glyph(h, 0xC4);  // box drawing horizontal
     int hline_rows = 0, a_rows = 0;
     for (int y = 0; y < h; ++y) {
       EXPECT_EQ(block[y], 0xFF) << h;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/virtual/bios_data.h"
 #include "pc/pc.h"
+#include "pc/virtual/bios_data.h"
 #include "pc/virtual/machine.h"
 
 namespace pcv {
@@ -38,9 +38,7 @@ struct Pc {
     return r;
   }
   void set_mode(uint8_t al) { bios(al); }
-  void cursor(int row, int col) {
-    bios(0x0200, 0, 0, static_cast<uint16_t>((row << 8) | col));
-  }
+  void cursor(int row, int col) { bios(0x0200, 0, 0, static_cast<uint16_t>((row << 8) | col)); }
   std::pair<int, int> cursor() {
     const pc::Regs r = bios(0x0300);
     return {r.dh(), r.dl()};
@@ -84,7 +82,7 @@ struct Layout {
   Kind kind;
   int columns;  // character columns (bytes per scan line in planar modes)
   int rows;
-  int ch;       // glyph height in graphics modes
+  int ch;  // glyph height in graphics modes
 };
 
 uint16_t cga_line(int y) { return static_cast<uint16_t>((y & 1) * 0x2000 + (y >> 1) * 80); }
@@ -104,8 +102,7 @@ std::vector<uint8_t> glyph_bytes(Kind k, uint8_t bits, uint8_t colour) {
         if (bits & (0x80 >> i)) w = static_cast<uint16_t>(w | ((colour & 3) << (14 - 2 * i)));
       return {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
     }
-    default:
-      return {static_cast<uint8_t>(colour & 1 ? bits : 0)};
+    default: return {static_cast<uint8_t>(colour & 1 ? bits : 0)};
   }
 }
 
@@ -120,10 +117,8 @@ std::vector<uint8_t> cell_bytes(Pc& pc, const Layout& l, int row, int col, int y
       const auto off = static_cast<uint16_t>(cga_line(row * l.ch + y) + 2 * col);
       return {m.read(0xB800, off), m.read(0xB800, static_cast<uint16_t>(off + 1))};
     }
-    case Kind::cga2:
-      return {m.read(0xB800, static_cast<uint16_t>(cga_line(row * l.ch + y) + col))};
-    default:
-      return {};
+    case Kind::cga2: return {m.read(0xB800, static_cast<uint16_t>(cga_line(row * l.ch + y) + col))};
+    default: return {};
   }
 }
 
@@ -143,8 +138,8 @@ bool cell_shows(Pc& pc, const Layout& l, int row, int col, uint8_t c, uint8_t co
 TEST(VideoBios, DetectionAnswersPerAdapter) {
   struct Case {
     Adapter a;
-    int dcc_bl;    // AX=1A00h: BL with AL=1Ah, or -1 for registers unchanged
-    int ega_bh;    // AH=12h BL=10h: BH (with BL 3, CH 0), or -1 for unchanged
+    int dcc_bl;  // AX=1A00h: BL with AL=1Ah, or -1 for registers unchanged
+    int ega_bh;  // AH=12h BL=10h: BH (with BL 3, CH 0), or -1 for unchanged
     int ega_cl;
     bool crtc_3d4, crtc_3b4, hercules;
     uint8_t boot_mode;
@@ -206,10 +201,10 @@ TEST(VideoBios, ModeSetClearsMemoryUnlessBit7) {
     uint16_t seg, off;  // a byte the mode shows
     uint8_t cleared;
   } cases[] = {
-      {Adapter::vga, 0x03, 0xB800, 3998, 0x20}, {Adapter::cga, 0x03, 0xB800, 3999, 0x07},
-      {Adapter::mda, 0x07, 0xB000, 3998, 0x20}, {Adapter::hercules, 0x07, 0xB000, 1, 0x07},
-      {Adapter::cga, 0x04, 0xB800, 0x3F3F, 0x00}, {Adapter::vga, 0x06, 0xB800, 0x2000, 0x00},
-      {Adapter::ega, 0x10, 0xA000, 27999, 0x00}, {Adapter::vga, 0x12, 0xA000, 38399, 0x00},
+      {Adapter::vga, 0x03, 0xB800, 3998, 0x20},     {Adapter::cga, 0x03, 0xB800, 3999, 0x07},
+      {Adapter::mda, 0x07, 0xB000, 3998, 0x20},     {Adapter::hercules, 0x07, 0xB000, 1, 0x07},
+      {Adapter::cga, 0x04, 0xB800, 0x3F3F, 0x00},   {Adapter::vga, 0x06, 0xB800, 0x2000, 0x00},
+      {Adapter::ega, 0x10, 0xA000, 27999, 0x00},    {Adapter::vga, 0x12, 0xA000, 38399, 0x00},
       {Adapter::ega_mono, 0x0F, 0xA000, 100, 0x00}, {Adapter::vga, 0x32, 0xA000, 59999, 0x00},
   };
   for (const Case& k : cases) {
@@ -218,8 +213,10 @@ TEST(VideoBios, ModeSetClearsMemoryUnlessBit7) {
     const bool planar = k.seg == 0xA000;
     const bool ega = pc.m.ega.present();
     auto mark = [&] {
-      if (planar) for (int p = 0; p < 4; ++p) pc.m.ega.set_plane(p, k.off, 0x5A);
-      else pc.m.write(k.seg, k.off, 0x5A);
+      if (planar)
+        for (int p = 0; p < 4; ++p) pc.m.ega.set_plane(p, k.off, 0x5A);
+      else
+        pc.m.write(k.seg, k.off, 0x5A);
     };
     auto marked = [&] {
       if (!planar) return pc.m.read(k.seg, k.off) == 0x5A;
@@ -486,8 +483,8 @@ TEST(VideoBios, ScrollUpMovesTheWindowAndBlanksWithBh) {
     EXPECT_EQ(pc.m.read(seg, cell(8, 20) + 1), 20);
     EXPECT_EQ(pc.m.read(seg, cell(9, 15)), ' ');
     EXPECT_EQ(pc.m.read(seg, cell(10, 10) + 1), 0x1E);
-    EXPECT_EQ(pc.m.read(seg, cell(5, 9)), '5');   // left of the window
-    EXPECT_EQ(pc.m.read(seg, cell(5, 21)), '5');  // right of it
+    EXPECT_EQ(pc.m.read(seg, cell(5, 9)), '5');    // left of the window
+    EXPECT_EQ(pc.m.read(seg, cell(5, 21)), '5');   // right of it
     EXPECT_EQ(pc.m.read(seg, cell(11, 15)), ';');  // below it
     // AL=0 blanks the whole window; a corner past the screen is clipped to it.
     pc.bios(0x0600, 0x7100, 0x0000, 0x30FF);
@@ -505,8 +502,8 @@ TEST(VideoBios, ScrollUpInGraphicsModes) {
     Adapter a;
     uint8_t mode;
     Layout layout;
-    uint8_t fill;                   // BH
-    std::vector<uint8_t> blank;     // what a blank glyph row holds
+    uint8_t fill;                // BH
+    std::vector<uint8_t> blank;  // what a blank glyph row holds
   } cases[] = {
       {Adapter::vga, 0x12, {Kind::planar, 80, 30, 16}, 0x04, {0x00, 0x00, 0xFF, 0x00}},
       {Adapter::ega, 0x0E, {Kind::planar, 80, 25, 8}, 0x09, {0xFF, 0x00, 0x00, 0xFF}},
@@ -569,12 +566,15 @@ TEST(VideoBios, UnknownFunctionsLeaveTheRegisters) {
     Adapter a;
     uint16_t ax, bx;
   } cases[] = {
-      {Adapter::vga, 0x0100, 0x0000}, {Adapter::vga, 0x0501, 0x0000}, {Adapter::vga, 0x0700, 0x0000},
-      {Adapter::vga, 0x1003, 0x0000}, {Adapter::vga, 0x1130, 0x0000}, {Adapter::vga, 0x1200, 0xFF20},
-      {Adapter::vga, 0x1A01, 0x0000}, {Adapter::vga, 0x4F00, 0x0000}, {Adapter::vga, 0xFF00, 0x0000},
-      {Adapter::ega, 0x1A00, 0x0000}, {Adapter::cga, 0x1200, 0xFF10}, {Adapter::cga, 0x1002, 0x0000},
-      {Adapter::cga, 0x1A00, 0x0000}, {Adapter::mda, 0x1200, 0xFF10}, {Adapter::hercules, 0x1A00, 0},
-      {Adapter::none, 0x0F00, 0x0000}, {Adapter::none, 0x0300, 0x0000},
+      {Adapter::vga, 0x0100, 0x0000},  {Adapter::vga, 0x0501, 0x0000},
+      {Adapter::vga, 0x0700, 0x0000},  {Adapter::vga, 0x1003, 0x0000},
+      {Adapter::vga, 0x1130, 0x0000},  {Adapter::vga, 0x1200, 0xFF20},
+      {Adapter::vga, 0x1A01, 0x0000},  {Adapter::vga, 0x4F00, 0x0000},
+      {Adapter::vga, 0xFF00, 0x0000},  {Adapter::ega, 0x1A00, 0x0000},
+      {Adapter::cga, 0x1200, 0xFF10},  {Adapter::cga, 0x1002, 0x0000},
+      {Adapter::cga, 0x1A00, 0x0000},  {Adapter::mda, 0x1200, 0xFF10},
+      {Adapter::hercules, 0x1A00, 0},  {Adapter::none, 0x0F00, 0x0000},
+      {Adapter::none, 0x0300, 0x0000},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << adapter_name(k.a) << " AX=" << std::hex << k.ax);
@@ -598,22 +598,38 @@ TEST(VideoBios, RenderedGeometryPerMode) {
     uint16_t user_w, user_h;
     int width, height;
   } cases[] = {
-      {Adapter::mda, 0x07, 800, 600, 720, 350},         {Adapter::hercules, 0x07, 800, 600, 720, 350},
-      {Adapter::cga, 0x03, 800, 600, 640, 200},         {Adapter::cga, 0x01, 800, 600, 320, 200},
-      {Adapter::cga, 0x04, 800, 600, 320, 200},         {Adapter::cga, 0x06, 800, 600, 640, 200},
-      {Adapter::ega, 0x03, 800, 600, 640, 200},         {Adapter::ega, 0x04, 800, 600, 320, 200},
-      {Adapter::ega, 0x0D, 800, 600, 320, 200},         {Adapter::ega, 0x0E, 800, 600, 640, 200},
-      {Adapter::ega, 0x10, 800, 600, 640, 350},         {Adapter::ega_enhanced, 0x03, 800, 600, 640, 350},
-      {Adapter::ega_enhanced, 0x01, 800, 600, 320, 350}, {Adapter::ega_enhanced, 0x32, 800, 600, 800, 600},
-      {Adapter::ega_enhanced, 0x31, 640, 400, 640, 400}, {Adapter::ega_mono, 0x07, 800, 600, 720, 350},
-      {Adapter::ega_mono, 0x0F, 800, 600, 640, 350},    {Adapter::vga, 0x03, 800, 600, 720, 400},
-      {Adapter::vga, 0x01, 800, 600, 360, 400},         {Adapter::vga, 0x04, 800, 600, 320, 200},
-      {Adapter::vga, 0x06, 800, 600, 640, 200},         {Adapter::vga, 0x0D, 800, 600, 320, 200},
-      {Adapter::vga, 0x0E, 800, 600, 640, 200},         {Adapter::vga, 0x10, 800, 600, 640, 350},
-      {Adapter::vga, 0x11, 800, 600, 640, 480},         {Adapter::vga, 0x12, 800, 600, 640, 480},
-      {Adapter::vga, 0x31, 1024, 512, 1024, 512},       {Adapter::vga, 0x32, 800, 600, 800, 600},
-      {Adapter::vga_mono, 0x07, 800, 600, 720, 400},    {Adapter::vga_mono, 0x0F, 800, 600, 640, 350},
-      {Adapter::vga_mono, 0x11, 800, 600, 640, 480},    {Adapter::vga_mono, 0x31, 800, 600, 800, 600},
+      {Adapter::mda, 0x07, 800, 600, 720, 350},
+      {Adapter::hercules, 0x07, 800, 600, 720, 350},
+      {Adapter::cga, 0x03, 800, 600, 640, 200},
+      {Adapter::cga, 0x01, 800, 600, 320, 200},
+      {Adapter::cga, 0x04, 800, 600, 320, 200},
+      {Adapter::cga, 0x06, 800, 600, 640, 200},
+      {Adapter::ega, 0x03, 800, 600, 640, 200},
+      {Adapter::ega, 0x04, 800, 600, 320, 200},
+      {Adapter::ega, 0x0D, 800, 600, 320, 200},
+      {Adapter::ega, 0x0E, 800, 600, 640, 200},
+      {Adapter::ega, 0x10, 800, 600, 640, 350},
+      {Adapter::ega_enhanced, 0x03, 800, 600, 640, 350},
+      {Adapter::ega_enhanced, 0x01, 800, 600, 320, 350},
+      {Adapter::ega_enhanced, 0x32, 800, 600, 800, 600},
+      {Adapter::ega_enhanced, 0x31, 640, 400, 640, 400},
+      {Adapter::ega_mono, 0x07, 800, 600, 720, 350},
+      {Adapter::ega_mono, 0x0F, 800, 600, 640, 350},
+      {Adapter::vga, 0x03, 800, 600, 720, 400},
+      {Adapter::vga, 0x01, 800, 600, 360, 400},
+      {Adapter::vga, 0x04, 800, 600, 320, 200},
+      {Adapter::vga, 0x06, 800, 600, 640, 200},
+      {Adapter::vga, 0x0D, 800, 600, 320, 200},
+      {Adapter::vga, 0x0E, 800, 600, 640, 200},
+      {Adapter::vga, 0x10, 800, 600, 640, 350},
+      {Adapter::vga, 0x11, 800, 600, 640, 480},
+      {Adapter::vga, 0x12, 800, 600, 640, 480},
+      {Adapter::vga, 0x31, 1024, 512, 1024, 512},
+      {Adapter::vga, 0x32, 800, 600, 800, 600},
+      {Adapter::vga_mono, 0x07, 800, 600, 720, 400},
+      {Adapter::vga_mono, 0x0F, 800, 600, 640, 350},
+      {Adapter::vga_mono, 0x11, 800, 600, 640, 480},
+      {Adapter::vga_mono, 0x31, 800, 600, 800, 600},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << adapter_name(k.a) << " mode " << int(k.mode));
