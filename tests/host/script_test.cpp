@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/headless_frontend.h"
+#include "pc/virtual/mouse_driver.h"
+
+namespace {
+
+using host::Command;
+using Op = Command::Op;
+
+pcv::Key key(const char* name) { return *pcv::key_by_name(name); }
+
+TEST(Script, ParsesEveryCommand) {
+  const host::Script s = host::parse_script(
+      "# a comment\n"
+      "\n"
+      "key a\n"
+      "  key F1\n"
+      "key alt+x\n"
+      "key #\n"
+      "type 1.5 x\n"
+      "type\n"
+      "mouse 10 -20\n"
+      "press right\n"
+      "release middle\n"
+      "click 320 240\n"
+      "wait 12345678901\n"
+      "shot out dir/a.png\r\n"
+      "vram memory.bin\n",
+      "s.txt");
+  ASSERT_EQ(s.commands.size(), 13u);
+  const Command* c = s.commands.data();
+  EXPECT_EQ(c[0].op, Op::key);
+  EXPECT_EQ(c[0].line, 3);
+  EXPECT_EQ(c[0].keys, std::vector<pcv::Key>{key("a")});
+  EXPECT_EQ(c[1].keys, std::vector<pcv::Key>{key("f1")});
+  EXPECT_EQ(c[1].line, 4);
+  EXPECT_EQ(c[2].keys, std::vector<pcv::Key>{key("alt+x")});
+  EXPECT_EQ(c[3].keys, std::vector<pcv::Key>{key("#")});
+  EXPECT_EQ(c[4].op, Op::type);
+  EXPECT_EQ(c[4].keys, (std::vector<pcv::Key>{key("1"), key("."), key("5"), key("space"), key("x"),
+                                              key("enter")}));
+  EXPECT_EQ(c[5].keys, std::vector<pcv::Key>{key("enter")});
+  EXPECT_EQ(c[6].op, Op::mouse);
+  EXPECT_EQ(c[6].x, 10);
+  EXPECT_EQ(c[6].y, -20);
+  EXPECT_EQ(c[7].op, Op::press);
+  EXPECT_EQ(c[7].button, pcv::kRight);
+  EXPECT_EQ(c[8].op, Op::release);
+  EXPECT_EQ(c[8].button, pcv::kMiddle);
+  EXPECT_EQ(c[9].op, Op::click);
+  EXPECT_EQ(c[9].button, pcv::kLeft);
+  EXPECT_EQ(c[9].x, 320);
+  EXPECT_EQ(c[10].op, Op::wait);
+  EXPECT_EQ(c[10].count, 12345678901u);
+  EXPECT_EQ(c[11].op, Op::shot);
+  EXPECT_EQ(c[11].path, "out dir/a.png");
+  EXPECT_EQ(c[12].op, Op::vram);
+  EXPECT_EQ(c[12].path, "memory.bin");
+}
+
+TEST(Script, MalformedLinesNameFileLineAndReason) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"jump 3", "s.txt:2: unknown command 'jump'"},
+      {"key", "s.txt:2: expected 'key K'"},
+      {"key a b", "s.txt:2: expected 'key K'"},
+      {"key f13", "s.txt:2: unknown key 'f13'"},
+      {"key shift+a", "s.txt:2: unknown key 'shift+a'"},
+      {"type caf\xc3\xa9", "s.txt:2: cannot type the character code 195"},
+      {"mouse 10", "s.txt:2: expected 'mouse X Y'"},
+      {"mouse 10 y", "s.txt:2: bad coordinate 'y'"},
+      {"click 1 99999", "s.txt:2: bad coordinate '99999'"},
+      {"press", "s.txt:2: expected 'press left|right|middle'"},
+      {"release both", "s.txt:2: unknown button 'both' (left, right or middle)"},
+      {"wait", "s.txt:2: expected 'wait N'"},
+      {"wait -5", "s.txt:2: bad poll count '-5'"},
+      {"wait 1e3", "s.txt:2: bad poll count '1e3'"},
+      {"shot", "s.txt:2: expected 'shot FILE.png'"},
+      {"shot picture.bmp", "s.txt:2: a screenshot's file name ends in .png"},
+      {"vram", "s.txt:2: expected 'vram FILE'"},
+  };
+  for (const auto& [line, why] : cases) {
+    try {
+      host::parse_script(std::string("key a\n") + line + "\nkey b\n", "s.txt");
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const host::ScriptError& e) {
+      EXPECT_STREQ(e.what(), why);
+    }
+  }
+}
+
+TEST(Script, UnreadableFileIsAnError) {
+  EXPECT_THROW(host::load_script("/nonexistent/dir/script.txt"), host::ScriptError);
+}
+
+}  // namespace
