@@ -18,8 +18,6 @@ constexpr uint8_t kGcMode = 5;
 constexpr uint8_t kGcBitMask = 8;
 constexpr uint8_t kSeqMapMask = 2;
 
-constexpr uint16_t kFirstEgaMode = 0x0D;
-
 void gc_write(uint8_t index, uint8_t value) {
   pc::outp(kGcIndex, index);
   pc::outp(kGcData, value);
@@ -29,7 +27,11 @@ void gc_write(uint8_t index, uint8_t value) {
 
 XyToRam $$xy_to_ram = $clip_xy_to_ram;
 
-RamAddr $xy_to_ram(int16_t x, int16_t y) {
+namespace {
+
+// The address methods, inlined into both address routines: the clipping one is the
+// plotting loop's per-point path.
+inline RamAddr address(int16_t x, int16_t y) {
   const uint16_t ux = static_cast<uint16_t>(x);
   const uint16_t uy = static_cast<uint16_t>(y);
   const uint8_t flags = static_cast<uint8_t>(_gfx.ram_type >> 8);
@@ -52,11 +54,15 @@ RamAddr $xy_to_ram(int16_t x, int16_t y) {
   }
 }
 
+}  // namespace
+
+RamAddr $xy_to_ram(int16_t x, int16_t y) { return address(x, y); }
+
 RamAddr $clip_xy_to_ram(int16_t x, int16_t y) {
   const ViewBlock& v = _gfx.view;
   if (x > v.view_x2 || x < v.view_x1 || y < v.view_y1 || y > v.view_y2)
     return {0, 0, Layout::outside};
-  return $xy_to_ram(x, y);
+  return address(x, y);
 }
 
 int clip_gfx(int on) {
@@ -154,16 +160,5 @@ void _clean_up_ega() {
   _set_w0_ega_mode();
 }
 
-void _begin_ega_draw() {
-  if (_gfx.video_mode < kFirstEgaMode) return;
-  if (_gfx.xor_mode)
-    _set_ega_modify_type(3);
-  else
-    _set_w2_ega_mode();
-}
-
-void _end_ega_draw() {
-  if (_gfx.video_mode >= kFirstEgaMode) _clean_up_ega();
-}
 
 }  // namespace gfx

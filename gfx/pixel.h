@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "gfx/gfx_state.h"
+
 namespace gfx {
 
 // The memory layout an address belongs to; each drawing routine has one path per layout.
@@ -70,9 +72,19 @@ void _set_rd_cmp_mode();
 void _set_ega_modify_type(uint16_t type);
 void _clean_up_ega();
 
-// The bracket of every drawing entry point on the EGA/VGA modes: write mode 2 with the
-// function that `xor_mode` asks for, and afterwards the state the BIOS expects.
-void _begin_ega_draw();
-void _end_ega_draw();
+// The bracket of every drawing entry point on the EGA/VGA modes (BIOS modes 0Dh and up):
+// write mode 2 with the function that `xor_mode` asks for, and afterwards the state the
+// BIOS expects.
+inline constexpr uint16_t kFirstEgaMode = 0x0D;
+inline void _begin_ega_draw() {
+  if (_gfx.video_mode < kFirstEgaMode) return;
+  if (_gfx.xor_mode)
+    _set_ega_modify_type(3);
+  else
+    _set_w2_ega_mode();
+}
+inline void _end_ega_draw() {
+  if (_gfx.video_mode >= kFirstEgaMode) _clean_up_ega();
+}
 
 }  // namespace gfx
