@@ -1,0 +1,153 @@
+// A run fed like the window feeds it (input taken in at frames and while the program
+// blocks, at whatever poll the host's clock hits) is recorded, and the record replays
+// headless to the same video memory and console text.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/demo.h"
+#include "host/headless_frontend.h"
+#include "host/host_input.h"
+#include "host/recorder.h"
+#include "host/vram_dump.h"
+#include "host_test_util.h"
+#include "pc/pc.h"
+
+namespace {
+
+struct Step {
+  enum Kind { key, move, buttons } kind;
+  const char* key_name = nullptr;
+  int x = 0, y = 0;
+  uint8_t held = 0;
+};
+
+// Takes in one step per frame and per blocked read, as a hurried user at the window.
+class HurriedUser : public pcv::Frontend {
+ public:
+  HurriedUser(std::vector<Step> steps, host::Recorder* r) : steps_(std::move(steps)), input_(r) {}
+
+  void frame(pcv::Machine& m) override {
+    take();
+    if (!input_.empty()) m.set_poll_alarm(m.input_polls() + 1);
+  }
+  void input_poll(pcv::Machine& m) override {
+    m.set_poll_alarm(UINT64_MAX);
+    input_.deliver(m, {m.input_polls(), false});
+  }
+  bool wait_input(pcv::Machine& m, int) override {
+    take();
+    input_.deliver(m, {m.input_polls(), true});
+    return next_ < steps_.size() || !input_.empty() || !m.keyboard.empty();
+  }
+
+ private:
+  void take() {
+    if (next_ >= steps_.size()) return;
+    const Step& s = steps_[next_++];
+    if (s.kind == Step::key) input_.key(*pcv::key_by_name(s.key_name));
+    else if (s.kind == Step::move) input_.move(s.x, s.y);
+    else input_.buttons(s.held);
+  }
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  host::HostInput input_;
+};
+
+struct Outcome {
+  int status = -1;
+  std::vector<uint8_t> vram;
+  std::string transcript;
+};
+
+// Runs the program on a fresh VGA machine that `attach` gives its frontend.
+Outcome run_on(const std::function<void(pcv::Machine&)>& attach, const host::Program& program) {
+  pcv::Machine m{pcv::Config{}};
+  attach(m);
+  pcv::install(&m);
+  Outcome o;
+  try {
+    o.status = program();
+  } catch (const pcv::ProgramExit& e) {
+    o.status = e.status;
+  }
+  pcv::install(nullptr);
+  o.vram = host::vram_bytes(m);
+  o.transcript = m.console.transcript();
+  return o;
+}
+
+pc::Regs int33(uint16_t ax, uint16_t bx = 0) {
+  pc::Regs r;
+  r.ax = ax;
+  r.bx = bx;
+  pc::int86(0x33, r, r);
+  return r;
+}
+
+// Tests for a key and blocks for one, then draws one byte per poll until the next key:
+// what it leaves depends on the very poll at which each input came.
+int sketch() {
+  pc::Regs r;
+  r.ax = 0x12;
+  pc::int86(0x10, r, r);
+  int33(0);
+  int33(1);
+  uint16_t n = 0;
+  for (;;) {
+    const bool ready = pc::con_kbhit() != 0;
+    const int c = pc::con_getch();
+    if (c == 27) return 0;
+    pc::con_printf("%c%c", ready ? '+' : '-', c == 0 ? '0' : c);
+    while (!pc::con_kbhit()) {
+      pc::pokeb(0xA000, static_cast<uint16_t>(n++ % 38400), static_cast<uint8_t>(c));
+      const pc::Regs p = int33(5, 0);
+      if (p.bx != 0) pc::pokeb(0xA000, static_cast<uint16_t>(p.dx * 80 + p.cx / 8), 0xFF);
+    }
+  }
+}
+
+TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
+  const std::vector<Step> steps = {
+      {Step::key, "a"},        {Step::move, nullptr, 100, 100}, {Step::key, "b"},
+      {Step::buttons, nullptr, 0, 0, pcv::kLeft}, {Step::buttons, nullptr, 0, 0, 0},
+      {Step::move, nullptr, 300, 50}, {Step::buttons, nullptr, 0, 0, pcv::kLeft | pcv::kRight},
+      {Step::buttons, nullptr, 0, 0, 0}, {Step::key, "f1"},  {Step::key, "c"},
+      {Step::key, "x"},        {Step::key, "esc"},
+  };
+  const std::pair<const char*, host::Program> programs[] = {{"sketch", sketch}, {"demo", host::demo}};
+  for (const auto& [name, program] : programs) {
+    SCOPED_TRACE(name);
+    host_test::TempDir dir;
+    const std::string record = dir.file("record.txt");
+    Outcome live;
+    {
+      host::Recorder recorder(record);
+      HurriedUser user(steps, &recorder);
+      live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, program);
+      recorder.finish();
+    }
+    ASSERT_EQ(live.status, 0);
+    host::HeadlessFrontend replay(host::load_script(record));
+    const Outcome again = run_on([&](pcv::Machine& m) { replay.attach(m); }, program);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(again.vram == live.vram);
+    EXPECT_EQ(again.transcript, live.transcript);
+    EXPECT_TRUE(replay.used_up());
+  }
+}
+
+TEST(RecordReplay, KeysRecordAsScriptWords) {
+  // Every key a frontend can deliver has a word that reads back as the same key.
+  for (const char* name : {"a", "Z", "#", "space", "enter", "esc", "backspace", "tab", "f1", "f12",
+                           "up", "pgdn", "del", "alt+q", "ctrl+z"}) {
+    const pcv::Key k = *pcv::key_by_name(name);
+    const std::string word = host::script_key_word(k);
+    ASSERT_FALSE(word.empty()) << name;
+    EXPECT_EQ(pcv::key_by_name(word), k) << name << " -> " << word;
+  }
+}
+
+}  // namespace

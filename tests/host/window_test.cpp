@@ -1,0 +1,143 @@
+// The window frontend: its key and geometry mapping, and the real window under a
+// virtual X server, driven by xdotool.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/window_frontend.h"
+#include "host_test_util.h"
+
+namespace {
+
+using host_test::read_file;
+using host_test::read_png;
+using host_test::TempDir;
+using host_test::write_file;
+
+TEST(Window, KeysMapToPcKeys) {
+  struct Case {
+    SDL_Keycode sym;
+    uint16_t mods;
+    const char* key;  // nullptr: not the machine's (or text input brings it)
+  };
+  const Case cases[] = {
+      {SDLK_ESCAPE, 0, "esc"},
+      {SDLK_RETURN, KMOD_LSHIFT, "enter"},
+      {SDLK_KP_ENTER, 0, "enter"},
+      {SDLK_F1, 0, "f1"},
+      {SDLK_F10, KMOD_LSHIFT, "f10"},
+      {SDLK_PAGEDOWN, 0, "pgdn"},
+      {SDLK_KP_8, 0, "up"},          // keypad without Num Lock
+      {SDLK_KP_8, KMOD_NUM, nullptr},  // with it the digit comes as text
+      {SDLK_a, KMOD_LALT, "alt+a"},
+      {SDLK_z, KMOD_RCTRL, "ctrl+z"},
+      {SDLK_a, 0, nullptr},
+      {SDLK_a, KMOD_LSHIFT, nullptr},
+      {SDLK_1, KMOD_LALT, nullptr},
+      {SDLK_F13, 0, nullptr},
+      {SDLK_LSHIFT, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    pcv::Key k;
+    const bool mapped = host::map_key(c.sym, c.mods, k);
+    EXPECT_EQ(mapped, c.key != nullptr) << SDL_GetKeyName(c.sym) << " " << c.mods;
+    if (mapped && c.key != nullptr) {
+      EXPECT_EQ(k, *pcv::key_by_name(c.key)) << c.key;
+    }
+  }
+}
+
+TEST(Window, ScreenFitsWithItsShapeKept) {
+  struct Case {
+    int w, h;
+    double aspect;
+    int out_w, out_h;
+    SDL_Rect want;
+  };
+  const Case cases[] = {
+      {640, 480, 1.0, 640, 480, {0, 0, 640, 480}},
+      {640, 480, 1.0, 1000, 600, {100, 0, 800, 600}},   // pillar-boxed
+      {320, 200, 0.833333333333, 640, 800, {0, 160, 640, 480}},  // letter-boxed
+      {640, 200, 0.416666666667, 720, 540, {0, 0, 720, 540}},    // stretched down
+      {720, 350, 0.648148148148, 1440, 1080, {0, 0, 1440, 1080}},
+      {640, 480, 1.0, 1, 1, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    const SDL_Rect r = host::fit_screen(c.w, c.h, c.aspect, c.out_w, c.out_h);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h << " in " << c.out_w << "x" << c.out_h;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+  }
+}
+
+TEST(Window, TitleNamesTheAdapter) {
+  EXPECT_EQ(host::window_title(pcv::Adapter::vga), "map-explorer - VGA");
+  EXPECT_EQ(host::window_title(pcv::Adapter::hercules), "map-explorer - Hercules");
+}
+
+bool have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Types, clicks and takes a screenshot in the real window, then replays the record
+// headless: the same console text, and a screenshot at the same place with the same
+// pixels as the window's own.
+TEST(Window, RealWindowUnderXvfb) {
+  if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  TempDir dir;
+  const std::string exe = MAPX_BINARY_DIR "/map-explorer";
+  write_file(dir.file("drive.sh"), R"(#!/bin/bash
+cd "$1"
+"$2" --scale 1 --record rec.txt --transcript win.txt 2>err.txt &
+pid=$!
+for i in $(seq 100); do
+  wid=$(xdotool search --name '^map-explorer - VGA$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+if [ -z "$wid" ]; then kill $pid; echo "no window" > status.txt; exit 0; fi
+sleep 0.5
+# The window is 720 x 540 (80 x 25 text at 4:3); mode 12h fills it at 9/8 scale.
+xdotool mousemove --window "$wid" 225 135
+sleep 0.2
+xdotool type --delay 30 'ab'
+xdotool key F1
+sleep 0.2
+xdotool click 1
+sleep 0.3
+xdotool key F12
+sleep 0.3
+xdotool key Escape
+for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill $pid 2>/dev/null
+wait $pid
+echo $? > status.txt
+)");
+  const std::string cmd = "timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' bash " +
+                          dir.file("drive.sh") + " " + dir.path().string() + " " + exe;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(read_file(dir.file("status.txt")), "0\n") << read_file(dir.file("err.txt"));
+
+  const std::string win = read_file(dir.file("win.txt"));
+  for (const char* echo : {"Key: 'a' (97)", "Key: 'b' (98)", "Key: 0 + 59 (3Bh)", "Dot at 200,120"})
+    EXPECT_NE(win.find(echo), std::string::npos) << echo << " in " << win;
+  const host_test::Png shot = read_png(dir.file("map-explorer-0001.png"));
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+
+  // The record, with a shot where the window took its own.
+  std::string script = read_file(dir.file("rec.txt"));
+  const size_t at = script.find("# screenshot map-explorer-0001.png");
+  ASSERT_NE(at, std::string::npos) << script;
+  script.replace(at, 34, "shot " + dir.file("replay.png"));
+  write_file(dir.file("replay.txt"), script);
+  const std::string replay_cmd = exe + " --headless " + dir.file("replay.txt") + " --transcript " +
+                                 dir.file("replay-transcript.txt");
+  EXPECT_EQ(std::system(replay_cmd.c_str()), 0);
+  EXPECT_EQ(read_file(dir.file("replay-transcript.txt")), win);
+  EXPECT_TRUE(read_png(dir.file("replay.png")) == shot);
+}
+
+}  // namespace
