@@ -63,6 +63,7 @@ int _set_gfx_error(int code, const char* name) {
 }
 
 void _gfx_puts(const char* text) {
+  if (text == nullptr) return;
   for (const char* p = text; *p != '\0'; ++p)
     _gfx_call_dos(0x02, static_cast<uint8_t>(*p));
 }

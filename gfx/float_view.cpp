@@ -18,13 +18,6 @@ const FltViewHooks flt_view_hooks = {_get_flt_pt, _draw_flt_val, _sg_dbl_copy, _
 
 namespace {
 
-int16_t add16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b));
-}
-int16_t sub16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b));
-}
-
 void install_hooks() {
   _gfx.view.get_pt_fcn = flt_view_hooks.get_pt;
   DRAW_flt_fcn = flt_view_hooks.draw;
@@ -33,8 +26,6 @@ void install_hooks() {
   _gfx.view.view_type = 123;
   _gfx.view.xlat_on = 1;
 }
-
-uint64_t arg_bits(const uint16_t* w) { return std::bit_cast<uint64_t>(_arg_double(w)); }
 
 }  // namespace
 
@@ -81,7 +72,7 @@ void VIRTUAL_FLOAT_VIEW(double x1, double y1, double x2, double y2) {
 }
 
 int _get_flt_pt(const uint16_t* words) {
-  const uint64_t a0 = arg_bits(words);
+  const uint64_t a0 = _arg_bits(words);
   if (a0 == kFltCurPtBits) return 4;
   CursorBlock& c = *gfx_crsr;
   int count;
@@ -101,6 +92,7 @@ int _get_flt_pt(const uint16_t* words) {
 }
 
 int16_t _draw_flt_val(int16_t code, void* p, int16_t factor, int16_t add, int16_t store) {
+  if (p == nullptr) return 0;
   switch (code) {
     case 0:
       draw_flt_num = *static_cast<const double*>(p);
@@ -148,7 +140,7 @@ int16_t set_get_gfx_status_val(int16_t mode, int16_t number, StatusValue value) 
   using Kind = StatusValue::Kind;
   if (f.word != nullptr) {
     if (mode == 1) {
-      if (value.kind() != Kind::word_place) return 0;
+      if (value.kind() != Kind::word_place || value.word_place() == nullptr) return 0;
       *value.word_place() = *f.word;
     } else {
       if (value.kind() != Kind::word) return 0;
@@ -157,7 +149,7 @@ int16_t set_get_gfx_status_val(int16_t mode, int16_t number, StatusValue value) 
     return 1;
   }
   if (f.dbl != nullptr) {
-    if (value.kind() != Kind::double_place) return 0;
+    if (value.kind() != Kind::double_place || value.double_place() == nullptr) return 0;
     if (sg_dbl_val != nullptr) sg_dbl_val(mode, value.double_place(), f.dbl);
     return 1;
   }

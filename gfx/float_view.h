@@ -19,12 +19,13 @@ inline constexpr double FLT_CUR_PT = std::bit_cast<double>(kFltCurPtBits);
 // In a coordinate argument sequence: a relative point dx, dy follows.
 inline constexpr double FLT_REL_PT = std::bit_cast<double>(kFltRelPtBits);
 
-// The double stored in four argument words, least significant word first.
-inline double _arg_double(const uint16_t* w) {
-  const uint64_t bits = static_cast<uint64_t>(w[0]) | (static_cast<uint64_t>(w[1]) << 16) |
-                        (static_cast<uint64_t>(w[2]) << 32) | (static_cast<uint64_t>(w[3]) << 48);
-  return std::bit_cast<double>(bits);
+// The bit pattern of the double stored in four argument words, least significant word
+// first, and the double itself.
+inline uint64_t _arg_bits(const uint16_t* w) {
+  return static_cast<uint64_t>(w[0]) | (static_cast<uint64_t>(w[1]) << 16) |
+         (static_cast<uint64_t>(w[2]) << 32) | (static_cast<uint64_t>(w[3]) << 48);
 }
+inline double _arg_double(const uint16_t* w) { return std::bit_cast<double>(_arg_bits(w)); }
 
 // World value -> device value: add +-0.5, truncate, saturate to 16 bits. A NaN gives
 // -32768, as the x87's integer store gives its "integer indefinite".
@@ -46,7 +47,8 @@ extern RsFlogFcn rs_flog;
 // The default hooks.
 // code 0: the number = *(double*)p, 4; code 1: the number = text p, its length;
 // 'X' / 'Y': number *= factor / 4, += *(double*)p if add, stored to p if store; the
-// result is the number in device pixels of that axis. Other codes: 0, nothing changed.
+// result is the number in device pixels of that axis. Other codes, or no p: 0, nothing
+// changed.
 int16_t _draw_flt_val(int16_t code, void* p, int16_t factor, int16_t add, int16_t store);
 // mode 1: *a = *b (read a field into the caller's place); otherwise *b = *a (write).
 void _sg_dbl_copy(int16_t mode, double* a, double* b);

@@ -71,7 +71,8 @@ class StatusValue {
 // Reads (mode 1) or writes (any other mode) the record field with status number
 // `number` (1 to 52). Double fields go through the `sg_dbl_val` hook and are left alone
 // while it is empty (before the first float view). Returns 1 when the number names a
-// field, 0 for other numbers and for a value of the wrong kind (nothing is changed).
+// field, 0 for other numbers and for a value of the wrong kind or a null place (nothing
+// is changed).
 int16_t set_get_gfx_status_val(int16_t mode, int16_t number, StatusValue value);
 
 // Pixel addressing with (nonzero) or without the viewport test. Returns 0 when the

@@ -29,12 +29,6 @@ constexpr ModeLayout kInitialLayouts[kModeLayouts] = {
 constexpr int kUserEvenRow = 9;
 constexpr int kUserOddRow = 10;
 
-int16_t add16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b));
-}
-int16_t sub16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b));
-}
 int16_t saturate16(int32_t v) {
   return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
@@ -80,7 +74,8 @@ void init_gfx_struct(int mode) {
   // A request outside the table (k not 1 to 5) is ignored: the choice stays as it was.
   if (v.view_type < 0) {
     const int k = -static_cast<int>(v.view_type);
-    if (k >= 1 && k <= 5) virt_layout = virt_res_rows[k] < 0 ? nullptr : &mode_layouts[virt_res_rows[k]];
+    if (k >= 1 && k <= 5)
+      virt_layout = virt_res_rows[k] < 0 ? nullptr : &mode_layouts[virt_res_rows[k]];
   }
 
   g.text_columns = v.view_columns = g.bytes_per_row;

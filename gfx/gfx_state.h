@@ -13,6 +13,14 @@
 
 namespace gfx {
 
+// 16-bit sums of device coordinates wrap as on the 16-bit machine.
+inline int16_t add16(int16_t a, int16_t b) {
+  return static_cast<int16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b));
+}
+inline int16_t sub16(int16_t a, int16_t b) {
+  return static_cast<int16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b));
+}
+
 // Reads one point of a drawing call's argument words, moves the graphics cursor to it
 // and returns the number of 16-bit words the point used.
 using GetPtFcn = int (*)(const uint16_t* words);

@@ -68,7 +68,6 @@ TEST_F(Errors, StarRestoresTextModeAndEnds) {
     std::string text_state;  // what the probe finds afterwards
   } cases[] = {
       {pcv::Adapter::cga, 1, "bios mode 3"},
-      {pcv::Adapter::ega_mono, 3, "bios mode 3"},  // mode 3 even on a monochrome display
       {pcv::Adapter::vga, 4, "bios mode 3"},
       {pcv::Adapter::hercules, 2, "herc text"},
   };

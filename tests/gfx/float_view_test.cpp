@@ -185,6 +185,7 @@ TEST_F(FloatView, DrawFltValCodes) {
   EXPECT_EQ(place, 0.75);
   EXPECT_EQ(gfx::draw_flt_num, -0.75);
   EXPECT_EQ(gfx::_draw_flt_val(2, &place, 4, 1, 1), 0);  // no such code: nothing changes
+  EXPECT_EQ(gfx::_draw_flt_val('X', nullptr, 4, 1, 1), 0);
   EXPECT_EQ(gfx::draw_flt_num, -0.75);
   EXPECT_EQ(place, 0.75);
 }
@@ -242,6 +243,8 @@ TEST_F(FloatView, StatusAccessor) {
   EXPECT_EQ(gfx::set_get_gfx_status_val(0, 46, 3), 0);
   EXPECT_EQ(gfx::set_get_gfx_status_val(1, 27, &d), 0);
   EXPECT_EQ(gfx::set_get_gfx_status_val(0, 27, &w), 0);
+  EXPECT_EQ(gfx::set_get_gfx_status_val(1, 27, static_cast<int16_t*>(nullptr)), 0);
+  EXPECT_EQ(gfx::set_get_gfx_status_val(0, 46, static_cast<double*>(nullptr)), 0);
   EXPECT_EQ(_gfx.view.x_scale, 160.0);
   EXPECT_EQ(_gfx.view.pel_width, 640);
 }

@@ -90,7 +90,11 @@ TEST_F(Screen, BiosModeOfEachPlainArgument) {
       }
       EXPECT_EQ(gfx::screen(arg), 1);
       EXPECT_EQ(_gfx.video_mode, want);
-      EXPECT_EQ(bios_mode(), want == 9 ? 6 : want);  // the Hercules set-up records 6
+      // The Hercules set-up records 6. A monochrome display's BIOS takes no CGA mode and
+      // stays in 7; the library records what it asked for all the same.
+      const bool mono = adapters[a] == Adapter::ega_mono || adapters[a] == Adapter::vga_mono;
+      const bool refused = mono && (want == 4 || want == 6);
+      EXPECT_EQ(bios_mode(), refused ? 7 : want == 9 ? 6 : want);
       EXPECT_EQ(_gfx.err_number, 0);
     }
   }
@@ -386,18 +390,37 @@ TEST_F(Screen, DrawingBeforeAnyModeEndsTheProgram) {
   EXPECT_EQ(out.console, "Sorry, you must set graphics mode with SCREEN()\n");
 }
 
+TEST_F(Screen, EgaPaletteFromATable) {
+  boot(Adapter::ega_enhanced);
+  ASSERT_EQ(gfx::screen(3), 1);
+  uint8_t table[17];
+  for (int i = 0; i < 17; ++i) table[i] = static_cast<uint8_t>(0x3F - i);
+  gfx::_set_ega_palette(table);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m().ega.palette(i), table[i]) << i;
+  EXPECT_EQ(m().ega.attr(pcv::AttrIndex::overscan), table[16]);
+}
+
 TEST_F(Screen, CallBiosAndDataSegment) {
-  boot(Adapter::vga);
+  boot(Adapter::ega_enhanced);
   gfx::BiosRegs r;
   r.ah() = 0x0F;
   const uint16_t flags = gfx::call_bios(0x0110, &r, &r);  // low byte 10h: the video BIOS
+  EXPECT_EQ(flags & pc::kCarryFlag, 0);
   EXPECT_EQ(r.al(), 3);
   EXPECT_EQ(r.ah(), 80);
-  EXPECT_EQ(flags & pc::kCarryFlag, 0);
-  gfx::gfx_ds = 0x1234;
-  gfx::call_bios(0x10, &r, &r);
-  EXPECT_EQ(gfx::gfx_ds, 0);  // used once
   EXPECT_EQ(gfx::_gfx_lpeek(0x49, 0x40), 3);
+
+  // gfx_ds serves one call as its data and extra segment: a table at gfx_ds:DX.
+  uint8_t table[17];
+  for (int i = 0; i < 17; ++i) table[i] = static_cast<uint8_t>(0x3F - i);
+  const pc::FarPtr p = pc::far_ptr(table, sizeof table);
+  gfx::gfx_ds = p.seg;
+  r = gfx::BiosRegs{};
+  r.ax = 0x1002;
+  r.dx = p.off;
+  gfx::call_bios(0x10, &r, &r);
+  EXPECT_EQ(gfx::gfx_ds, 0);
+  EXPECT_EQ(m().ega.palette(5), table[5]);
 }
 
 }  // namespace
