@@ -51,7 +51,7 @@ void planar_defaults(Machine& m) {
   map_mask(m, 0x0F);
 }
 
-// Every plane of the byte at `off` to `colour`, through set/reset.
+// From here on a write sets every plane of its byte to `colour`, through set/reset.
 void planar_fill_setup(Machine& m, uint8_t colour) {
   map_mask(m, 0x0F);
   gc_write(m, GcIndex::mode, 0x00);
