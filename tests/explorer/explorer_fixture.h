@@ -1,0 +1,163 @@
+// Shared fixture of the explorer suites: every test starts from the initial static
+// state of the library and of the explorer (as a freshly loaded program) on a fresh
+// virtual PC, and can run a program on it from a headless script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "explorer/maps.h"
+#include "explorer/plot.h"
+#include "gfx/gfx_state.h"
+#include "host/headless_frontend.h"
+#include "host/vram_dump.h"
+#include "pc/virtual/machine.h"
+
+namespace explorertest {
+
+using Pixel = std::pair<int, int>;  // x, y
+using PixelSet = std::set<Pixel>;
+
+// Raw video memory as host::vram_bytes lays it out, read as the pixels of the
+// graphics mode the explorer uses on each adapter.
+struct GraphicsScreen {
+  pcv::Adapter adapter;
+  std::vector<uint8_t> vram;
+
+  int width() const;
+  int height() const;
+  int pixel(int x, int y) const;  // the colour value in video memory
+  PixelSet lit() const;           // every pixel that is not 0
+};
+
+inline int GraphicsScreen::width() const {
+  switch (adapter) {
+    case pcv::Adapter::cga: return 320;
+    case pcv::Adapter::hercules: return 720;
+    default: return 640;
+  }
+}
+
+inline int GraphicsScreen::height() const {
+  switch (adapter) {
+    case pcv::Adapter::cga: return 200;
+    case pcv::Adapter::hercules: return 348;
+    case pcv::Adapter::vga: return 480;
+    default: return 350;
+  }
+}
+
+inline int GraphicsScreen::pixel(int x, int y) const {
+  switch (adapter) {
+    case pcv::Adapter::cga: {  // mode 4: two banks, 2 bits per pixel
+      const size_t off = 0x2000 * (y & 1) + 80 * (y >> 1) + (x >> 2);
+      return (vram.at(off) >> (6 - 2 * (x & 3))) & 3;
+    }
+    case pcv::Adapter::hercules: {  // four banks, 1 bit per pixel
+      const size_t off = 0x2000 * (y & 3) + 90 * (y >> 2) + (x >> 3);
+      return (vram.at(off) >> (7 - (x & 7))) & 1;
+    }
+    default: {  // four planes of 64 KB, 80 bytes a row
+      const size_t off = 80 * y + (x >> 3);
+      int colour = 0;
+      for (int p = 0; p < 4; ++p)
+        colour |= ((vram.at(p * 0x10000 + off) >> (7 - (x & 7))) & 1) << p;
+      return colour;
+    }
+  }
+}
+
+inline PixelSet GraphicsScreen::lit() const {
+  PixelSet s;
+  for (int y = 0; y < height(); ++y)
+    for (int x = 0; x < width(); ++x)
+      if (pixel(x, y) != 0) s.insert({x, y});
+  return s;
+}
+
+inline std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ExplorerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gfx::_reset_library_state();
+    saved_ = {explorer::kamangle, explorer::henon_a, explorer::henon_b};
+  }
+  void TearDown() override {
+    pcv::install(nullptr);
+    gfx::_reset_library_state();
+    explorer::kamangle = saved_[0];
+    explorer::henon_a = saved_[1];
+    explorer::henon_b = saved_[2];
+    explorer::xmin = explorer::xmax = explorer::ymin = explorer::ymax = 0.0;
+  }
+
+  // A fresh machine, installed for the PC interface.
+  pcv::Machine& boot(pcv::Adapter adapter, bool mouse = true) {
+    pcv::Config config;
+    config.adapter = adapter;
+    config.mouse = mouse;
+    pcv::install(nullptr);
+    frontend_.reset();
+    machine_ = std::make_unique<pcv::Machine>(config);
+    pcv::install(machine_.get());
+    return *machine_;
+  }
+  pcv::Machine& m() { return *machine_; }
+
+  // Exit status as the host gives it: the program's own, or 3 when the script was used
+  // up while the program waited for a key.
+  static constexpr int kInputExhausted = 3;
+
+  // Runs `program` on the booted machine with input from `script` (the headless
+  // frontend's language); returns the exit status.
+  int run(const std::string& script, const std::function<int()>& program) {
+    frontend_ = std::make_unique<host::HeadlessFrontend>(host::parse_script(script, "test script"));
+    frontend_->attach(*machine_);
+    int status = 0;
+    try {
+      status = program();
+    } catch (const pcv::ProgramExit& e) {
+      status = e.status;
+    } catch (const pcv::InputExhausted&) {
+      status = kInputExhausted;
+    }
+    machine_->set_frontend(nullptr);
+    return status;
+  }
+
+  const std::string& transcript() const { return machine_->console.transcript(); }
+
+  // A file for the script's "vram" and "shot" actions, unique to this test.
+  std::string temp_file(const std::string& name) const {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string base = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : base)
+      if (c == '/') c = '_';
+    return ::testing::TempDir() + base + "_" + name;
+  }
+
+  GraphicsScreen screen_now() const { return {machine_->config().adapter, host::vram_bytes(*machine_)}; }
+  GraphicsScreen screen_from(const std::string& path) const {
+    return {machine_->config().adapter, read_file(path)};
+  }
+
+ private:
+  std::unique_ptr<pcv::Machine> machine_;
+  std::unique_ptr<host::HeadlessFrontend> frontend_;
+  std::array<double, 3> saved_{};
+};
+
+}  // namespace explorertest

@@ -1,0 +1,243 @@
+// The whole program on the virtual PC, driven by headless scripts: transcripts, exit
+// statuses and the pixels in video memory.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "explorer/menu.h"
+#include "explorer/mouse.h"
+#include "explorer/plot.h"
+#include "explorer_fixture.h"
+
+namespace {
+
+using explorertest::ExplorerFixture;
+using explorertest::GraphicsScreen;
+using explorertest::Pixel;
+using explorertest::PixelSet;
+
+uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Script lines that choose a map from the menu with empty answers and begin plotting.
+const char* const kStartGingerbreadman = "key 1\nkey Space\n";
+const char* const kStartKam = "key 2\ntype\nkey Space\n";
+const char* const kStartHenon = "key 3\ntype\ntype\nkey Space\n";
+const char* const kLeaveTwice = "key Esc\nkey Esc\n";
+
+// ---------------------------------------------------------------------------------
+
+struct StartUpCase {
+  const char* name;
+  pcv::Adapter adapter;
+  bool mouse;
+  const char* message;  // the transcript ends with it
+  bool whole;           // ... and holds nothing else
+  int status;
+};
+void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
+
+class StartUp : public ExplorerFixture, public ::testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(StartUp, FailsWithItsMessageAndStatus) {
+  const StartUpCase& c = GetParam();
+  boot(c.adapter, c.mouse);
+  EXPECT_EQ(run("", explorer::main), c.status);
+  if (c.whole) EXPECT_EQ(transcript(), c.message);
+  else EXPECT_TRUE(transcript().ends_with(c.message)) << transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, StartUp,
+    ::testing::Values(
+        StartUpCase{"no_mouse_driver", pcv::Adapter::vga, false, "Mouse driver not installed.", true, 0},
+        StartUpCase{"no_adapter", pcv::Adapter::none, true, "I can't get a graphics mode -- sorry!", true, 0},
+        StartUpCase{"ega_and_hercules", pcv::Adapter::ega_mono_hercules, true,
+                    "I can't get a graphics mode -- sorry!", true, 0},
+        StartUpCase{"mda", pcv::Adapter::mda, true, "Sorry, no graphics on a Monchrome Display Card\n", false, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------------
+// The main scenarios, on each adapter the explorer can draw on. The expected pixels
+// were worked out by hand from the float view's rounding rule for each screen size.
+
+struct AdapterCase;
+void PrintTo(const AdapterCase& c, std::ostream* os);
+
+struct AdapterCase {
+  const char* name;
+  pcv::Adapter adapter;
+  int width, height;
+  int char_height;  // of the BIOS font in the graphics mode; 0: no text drawn there
+  int colour;       // of colour 3 in the mode's colour map
+  std::vector<Pixel> gingerbreadman;  // the six points of the orbit of (0, 0)
+  std::vector<Pixel> henon;           // the first four points from (0, 0)
+  Pixel kam_origin;                   // the KAM torus' fixed point
+  Pixel click;                        // a click to set a new starting point
+  int hx, hy;                         // zoom box half sizes around the screen centre
+};
+
+void PrintTo(const AdapterCase& c, std::ostream* os) { *os << c.name; }
+
+const AdapterCase kAdapters[] = {
+    {"vga", pcv::Adapter::vga, 640, 480, 16, 3,
+     {{226, 302}, {264, 302}, {301, 277}, {301, 251}, {264, 251}, {226, 277}},
+     {{320, 239}, {533, 239}, {235, 136}, {550, 280}}, {320, 239}, {200, 100}, 160, 120},
+    {"ega", pcv::Adapter::ega, 640, 350, 14, 3,
+     {{226, 220}, {264, 220}, {301, 202}, {301, 183}, {264, 183}, {226, 202}},
+     {{320, 174}, {533, 174}, {235, 99}, {550, 204}}, {320, 174}, {200, 100}, 160, 70},
+    {"cga", pcv::Adapter::cga, 320, 200, 8, 3,
+     {{113, 125}, {132, 125}, {151, 114}, {151, 104}, {132, 104}, {113, 114}},
+     {{160, 99}, {267, 99}, {117, 56}, {275, 116}}, {160, 99}, {100, 50}, 80, 50},
+    // The box of the Hercules row is a sixth of the screen: zooming out triples the view.
+    {"hercules", pcv::Adapter::hercules, 720, 348, 0, 1,
+     {{254, 219}, {296, 219}, {339, 201}, {339, 182}, {296, 182}, {254, 201}},
+     {{360, 173}, {600, 173}, {264, 98}, {618, 203}}, {360, 173}, {200, 100}, 120, 58},
+};
+
+class OnAdapter : public ExplorerFixture, public ::testing::WithParamInterface<AdapterCase> {
+ protected:
+  void SetUp() override {
+    ExplorerFixture::SetUp();
+    boot(GetParam().adapter);
+  }
+  PixelSet expect(const std::vector<Pixel>& pixels) const { return {pixels.begin(), pixels.end()}; }
+  // The screen's pixels in the given colour.
+  void expect_colour(const GraphicsScreen& s, const PixelSet& pixels) const {
+    for (const Pixel& p : pixels) EXPECT_EQ(s.pixel(p.first, p.second), GetParam().colour);
+  }
+  // The prompt's glyphs from the top left text cell on, each cell exactly its glyph;
+  // a line longer than the screen is wide goes on in the next text row.
+  void expect_prompt(const GraphicsScreen& s, const std::string& text) {
+    const int h = GetParam().char_height, columns = GetParam().width / 8;
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+      const uint8_t* glyph = m().fonts.glyph(h, static_cast<uint8_t>(text[i]));
+      const int x0 = 8 * (i % columns), y0 = h * (i / columns);
+      for (int y = 0; y < h; ++y)
+        for (int k = 0; k < 8; ++k)
+          ASSERT_EQ(s.pixel(x0 + k, y0 + y) != 0, ((glyph[y] << k) & 0x80) != 0)
+              << "'" << text[i] << "' at character " << i << ", dot " << k << " of row " << y;
+    }
+  }
+  // Height of the text rows a prompt of `n` characters takes.
+  int prompt_height(size_t n) const {
+    const int columns = GetParam().width / 8;
+    return GetParam().char_height * ((static_cast<int>(n) + columns - 1) / columns);
+  }
+};
+
+TEST_P(OnAdapter, MenuLayoutOnTheTextScreen) {
+  EXPECT_EQ(run(kLeaveTwice + 8, explorer::main), 0);  // ESC alone
+  const uint16_t seg = GetParam().adapter == pcv::Adapter::hercules ? 0xB000 : 0xB800;
+  auto row_text = [&](int row) {
+    std::string s;
+    for (int col = 0; col < 40; ++col) s += static_cast<char>(m().read(seg, static_cast<uint16_t>(2 * (80 * row + col))));
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  };
+  const std::vector<std::string> rows = {"", "", "MENU", "", " 1. Gingerbreadman", " 2. KAM torus",
+                                         " 3. Henon's strange attractor", "", "",
+                                         "Select 1,2,3 or ESC to exit.", "", ""};
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) EXPECT_EQ(row_text(r), rows[r]) << "row " << r + 1;
+  // The cursor waits at the start of row 12 (BIOS rows count from 0).
+  EXPECT_EQ(m().bda(0x50), 0);
+  EXPECT_EQ(m().bda(0x51), 11);
+}
+
+TEST_P(OnAdapter, GingerbreadmanPlotsItsSixPoints) {
+  const std::string dump = temp_file("plot.vram");
+  EXPECT_EQ(run(std::string(kStartGingerbreadman) + "wait 2000\nvram " + dump + "\n" + kLeaveTwice,
+                explorer::main),
+            0);
+  const GraphicsScreen s = screen_from(dump);
+  EXPECT_EQ(s.lit(), expect(GetParam().gingerbreadman));
+  expect_colour(s, s.lit());
+}
+
+TEST_P(OnAdapter, HenonFirstPointsLandWhereTheFloatViewPutsThem) {
+  const std::string dump = temp_file("plot.vram");
+  EXPECT_EQ(run(std::string(kStartHenon) + "wait 13\nvram " + dump + "\n" + kLeaveTwice, explorer::main), 0);
+  const GraphicsScreen s = screen_from(dump);
+  EXPECT_EQ(s.lit(), expect(GetParam().henon));
+  expect_colour(s, s.lit());
+}
+
+TEST_P(OnAdapter, ClickStartsANewOrbitOneRowAboveThePixel) {
+  const AdapterCase& c = GetParam();
+  const std::string before = temp_file("before.vram"), after = temp_file("after.vram");
+  const std::string script = std::string(kStartKam) + "wait 50\nvram " + before + "\nclick " +
+                             std::to_string(c.click.first) + " " + std::to_string(c.click.second) +
+                             "\nwait 3\nvram " + after + "\n" + kLeaveTwice;
+  EXPECT_EQ(run(script, explorer::main), 0);
+  EXPECT_EQ(screen_from(before).lit(), PixelSet{c.kam_origin});
+  EXPECT_EQ(screen_from(after).lit(), (PixelSet{c.kam_origin, {c.click.first, c.click.second - 1}}));
+}
+
+// Zooming in around the screen centre: the box becomes the view, its prompts are drawn
+// at the top left and cleared with the screen.
+TEST_P(OnAdapter, ZoomInTakesTheBoxAsTheView) {
+  const AdapterCase& c = GetParam();
+  const int cx = c.width / 2, cy = c.height / 2;
+  const std::string centre = std::to_string(cx) + " " + std::to_string(cy);
+  const std::string corner = std::to_string(cx + c.hx) + " " + std::to_string(cy + c.hy);
+  const std::string first = temp_file("first.vram"), second = temp_file("second.vram"),
+                    done = temp_file("done.vram");
+  const std::string script = std::string(kStartHenon) + "wait 200\nkey z\nwait 10\nvram " + first +
+                             "\nclick " + centre + "\nwait 10\nvram " + second + "\nmouse " + corner +
+                             "\nwait 10\nclick " + corner + "\nwait 1\nvram " + done + "\n" + kLeaveTwice;
+  EXPECT_EQ(run(script, explorer::main), 0);
+
+  const double wx = 3.0 * c.hx / c.width, wy = 1.4 * c.hy / c.height;
+  EXPECT_NEAR(explorer::xmin, -wx, 1e-12);
+  EXPECT_NEAR(explorer::xmax, wx, 1e-12);
+  EXPECT_NEAR(explorer::ymin, -wy, 1e-12);
+  EXPECT_NEAR(explorer::ymax, wy, 1e-12);
+
+  const std::string prompt1 = "Click where you want the center of the zoom box.";
+  const std::string prompt2 = "Now size the box and click the mouse when you are finished.";
+  EXPECT_EQ(count_of(transcript(), prompt1), 1u);
+  EXPECT_EQ(count_of(transcript(), prompt2), 1u);
+  if (c.char_height != 0) {
+    expect_prompt(screen_from(first), prompt1);
+    expect_prompt(screen_from(second), prompt2);
+  }
+  // Cleared: at most the point plotted since, and nothing on the prompt's row.
+  const PixelSet left = screen_from(done).lit();
+  EXPECT_LE(left.size(), 2u);
+  for (const Pixel& p : left) EXPECT_GE(p.second, prompt_height(prompt2.size()));
+}
+
+// Zooming out: the old view shrinks into the box, here a box around the centre.
+TEST_P(OnAdapter, ZoomOutShrinksTheOldViewIntoTheBox) {
+  const AdapterCase& c = GetParam();
+  const int cx = c.width / 2, cy = c.height / 2;
+  const std::string corner = std::to_string(cx - c.hx) + " " + std::to_string(cy - c.hy);
+  const std::string script = std::string(kStartHenon) + "wait 200\nkey o\nwait 10\nclick " +
+                             std::to_string(cx) + " " + std::to_string(cy) + "\nwait 10\nmouse " + corner +
+                             "\nwait 10\nclick " + corner + "\nwait 100\n" + kLeaveTwice;
+  EXPECT_EQ(run(script, explorer::main), 0);
+  EXPECT_EQ(count_of(transcript(), "Click where you want the center of the unzoom box."), 1u);
+  const double wx = 0.75 * c.width / c.hx, wy = 0.35 * c.height / c.hy;
+  EXPECT_NEAR(explorer::xmin, -wx, 1e-12);
+  EXPECT_NEAR(explorer::xmax, wx, 1e-12);
+  EXPECT_NEAR(explorer::ymin, -wy, 1e-12);
+  EXPECT_NEAR(explorer::ymax, wy, 1e-12);
+  if (c.adapter == pcv::Adapter::hercules) {  // the box spans -0.5 to 0.5 exactly
+    EXPECT_EQ(explorer::xmin, -4.5);
+    EXPECT_EQ(explorer::xmax, 4.5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Explorer, OnAdapter, ::testing::ValuesIn(kAdapters),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
