@@ -34,9 +34,10 @@ const char* adapter_name(Adapter a) {
 
 std::string check_user_size(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0) return "the user-resolution size must not be zero";
-  // Rows are whole bytes per plane, and one plane holds 64 KB.
-  if (width % 8 != 0) return "the user-resolution width must be a multiple of 8";
-  if (width > 2048 || height > 2048 || (width / 8) * height > 0x10000)
+  // The CRTC counts a row in 16-pixel words, the EGA shows at most 1024 lines, and
+  // one plane holds 64 KB.
+  if (width % 16 != 0) return "the user-resolution width must be a multiple of 16";
+  if (width > 2048 || height > 1024 || (width / 8) * height > 0x10000)
     return "the user-resolution size " + std::to_string(width) + "x" + std::to_string(height) +
            " does not fit in 64 KB per plane";
   return {};

@@ -21,7 +21,8 @@ TEST(Config, UserSizeLimits) {
     uint32_t w, h;
     bool ok;
   } cases[] = {{800, 600, true}, {1024, 512, true}, {0, 600, false}, {800, 0, false},
-               {1024, 768, false}, {801, 600, false}, {8, 1, true}};
+               {1024, 768, false}, {808, 600, false}, {801, 600, false},
+               {16, 1, true},     {64, 1024, true},   {64, 1025, false}};
   for (const Case& c : cases)
     EXPECT_EQ(check_user_size(c.w, c.h).empty(), c.ok) << c.w << "x" << c.h;
 }
