@@ -81,17 +81,13 @@ void Machine::write_phys(uint32_t a, uint8_t v) {
   if (a < kLowMemory) low[a] = v;
 }
 
-uint16_t Machine::interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
+uint16_t Machine::other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
   switch (n) {
     case 0x10:
       video_bios.int10(*this, r, s);
       break;
     case 0x21:
       console.int21(*this, r, s);
-      break;
-    case 0x33:
-      poll_input();
-      mouse_driver.int33(*this, r, s);
       break;
     default:
       break;  // no handler: the registers come back as they went in

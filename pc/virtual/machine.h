@@ -53,8 +53,16 @@ class Machine {
   uint8_t read_phys(uint32_t a);
   void write_phys(uint32_t a, uint8_t v);
 
-  // Software interrupts.
-  uint16_t interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
+  // Software interrupts. A plotting loop asks the mouse driver once per point, so
+  // INT 33h is dispatched inline (function 3 inline to the end).
+  uint16_t interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
+    if (n == 0x33) {
+      poll_input();
+      mouse_driver.int33(*this, r, s);
+      return r.flags;
+    }
+    return other_interrupt(n, r, s);
+  }
 
   // Far pointers to the program's own data (see pc::far_ptr).
   pc::FarPtr far_ptr(const void* object, uint16_t size);
@@ -147,6 +155,7 @@ class Machine {
   uint32_t poll_countdown_ = 1;
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
   TickState ticks_;
+  uint16_t other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
   void tick();
   void show_frame(TickState::Clock::time_point now);
   void sleep_until(TickState::Clock::time_point t);

@@ -20,7 +20,7 @@ struct TickState {
   // Quiet (no video write, no input) for this long makes the program idle; an idle
   // tick sleeps kIdleSleep.
   static constexpr Clock::duration kIdleAfter = std::chrono::milliseconds(30);
-  static constexpr Clock::duration kIdleSleep = std::chrono::milliseconds(2);
+  static constexpr Clock::duration kIdleSleep = std::chrono::milliseconds(3);
   // Pace: a schedule that falls this far behind (the program blocked, say) restarts
   // rather than letting the key tests catch up in a burst.
   static constexpr Clock::duration kPaceSlack = std::chrono::milliseconds(100);
