@@ -1,9 +1,14 @@
 // `line` and `_drawline`: pixel sets, styles, clipping with its rounding, the box options
 // and the error for a bad one, the controller state; `_idiv` and the extended-precision
 // helpers.
+#include <filesystem>
+#include <string>
+
 #include "draw_fixture.h"
 #include "gfx/float_view.h"
 #include "gfx/line.h"
+#include "host/png_writer.h"
+#include "pc/virtual/frame.h"
 
 namespace gfxtest {
 namespace {
@@ -174,6 +179,52 @@ TEST_P(LineTest, BadBoxOptionIsReported) {
   EXPECT_EQ(_gfx.view.crsr.crsr_x, 30);
   EXPECT_EQ(_gfx.view.crsr.crsr_y, 40);
   EXPECT_EQ(snapshot(), before);
+}
+
+// The documentation picture of each layout (written to <build>/pictures/<mode>.png): a fan
+// of lines at many slopes clipped to an inner viewport, filled boxes, outlines, a styled
+// outline and exclusive-or overlaps.
+TEST_P(LineTest, TestPatternPicture) {
+  const int w = GetParam().width, h = GetParam().height;
+  auto X = [w](int permille) { return static_cast<int16_t>(w * permille / 1000); };
+  auto Y = [h](int permille) { return static_cast<int16_t>(h * permille / 1000); };
+  const int16_t vx1 = X(40), vy1 = Y(60), vx2 = X(480), vy2 = Y(940);
+  EXPECT_EQ(gfx::line(static_cast<int16_t>(vx1 - 2), static_cast<int16_t>(vy1 - 2),
+                      static_cast<int16_t>(vx2 + 2), static_cast<int16_t>(vy2 + 2), 15, 2),
+            1);
+  _gfx.view.view_x1 = vx1;
+  _gfx.view.view_y1 = vy1;
+  _gfx.view.view_x2 = vx2;
+  _gfx.view.view_y2 = vy2;
+  const int16_t cx = X(260), cy = Y(500);
+  for (int i = 0; i < 48; ++i) {  // endpoints on a square well outside the viewport
+    const int t = i % 12, side = i / 12, r = X(400);
+    const int e = -r + 2 * r * t / 12;
+    const int ex = side == 0 ? e : side == 1 ? r : side == 2 ? -e : -r;
+    const int ey = side == 0 ? -r : side == 1 ? e : side == 2 ? r : -e;
+    gfx::line(cx, cy, static_cast<int16_t>(cx + ex), static_cast<int16_t>(cy + ey), 1 + i % 15, 0);
+  }
+  _gfx.view.view_x1 = 0;
+  _gfx.view.view_y1 = 0;
+  _gfx.view.view_x2 = static_cast<int16_t>(w - 1);
+  _gfx.view.view_y2 = static_cast<int16_t>(h - 1);
+  for (int i = 0; i < 6; ++i) {  // filled boxes and their outlines
+    const int16_t x1 = X(540 + 70 * i), x2 = X(590 + 70 * i);
+    gfx::line(x1, Y(60), x2, Y(220), 1 + i, 1);
+    gfx::line(x1, Y(260), x2, Y(420), 9 + i, 2);
+  }
+  gfx::line(X(540), Y(460), X(960), Y(600), 14 | kStyle, 2, 0xF0F0);
+  gfx::line(X(560), Y(640), X(800), Y(900), 0x2000 | 12, 1);  // overlapping XOR boxes
+  gfx::line(X(700), Y(700), X(960), Y(950), 0x2000 | 10, 1);
+  gfx::line(X(620), Y(680), X(900), Y(930), 0x2000 | 15, 2);
+
+  pcv::Frame frame;
+  pcv::render_screen(m(), frame);
+  EXPECT_EQ(frame.width, w);
+  EXPECT_EQ(frame.height, h);
+  const std::string dir = std::string(MAPX_BINARY_DIR) + "/pictures";
+  std::filesystem::create_directories(dir);
+  host::write_png(dir + "/" + GetParam().name + ".png", frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LineTest, ::testing::ValuesIn(kModes), mode_name);
