@@ -60,8 +60,11 @@ class Quiet : public pcv::Frontend {
 // A VGA machine with a mouse driver and a quiet frontend, installed.
 class Pc {
  public:
-  explicit Pc(Clock::time_point give_up = Clock::time_point::max()) : frontend_(give_up) {
-    m_ = std::make_unique<pcv::Machine>(pcv::Config{});
+  explicit Pc(Clock::time_point give_up = Clock::time_point::max(), uint32_t pace = 0)
+      : frontend_(give_up) {
+    pcv::Config c;
+    c.pace = pace;
+    m_ = std::make_unique<pcv::Machine>(c);
     m_->set_frontend(&frontend_);
     pcv::install(m_.get());
     pc::Regs r;
@@ -181,5 +184,18 @@ void BM_WaitingMousePolls(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WaitingMousePolls)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Key tests under a speed limit of 2000 a second: the rate reached (at most the pace).
+void BM_PacedKeyTests(benchmark::State& state) {
+  constexpr uint32_t kPace = 2000;
+  for (auto _ : state) {
+    Pc pc(Clock::time_point::max(), kPace);
+    const Clock::time_point start = Clock::now();
+    for (uint32_t i = 0; i < kPace; ++i) benchmark::DoNotOptimize(pc::con_kbhit());
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["key_tests_per_s"] = kPace / wall;
+  }
+}
+BENCHMARK(BM_PacedKeyTests)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,11 +16,11 @@ struct TickState {
   static constexpr Clock::duration kFramePeriod = std::chrono::microseconds(16667);
   // Work between clock reads the countdown aims at, busy and idle.
   static constexpr Clock::duration kBusySpan = std::chrono::microseconds(500);
-  static constexpr Clock::duration kIdleSpan = std::chrono::microseconds(20);
+  static constexpr Clock::duration kIdleSpan = std::chrono::microseconds(10);
   // Quiet (no video write, no input) for this long makes the program idle; an idle
   // tick sleeps kIdleSleep.
   static constexpr Clock::duration kIdleAfter = std::chrono::milliseconds(30);
-  static constexpr Clock::duration kIdleSleep = std::chrono::milliseconds(3);
+  static constexpr Clock::duration kIdleSleep = std::chrono::milliseconds(4);
   // Pace: a schedule that falls this far behind (the program blocked, say) restarts
   // rather than letting the key tests catch up in a burst.
   static constexpr Clock::duration kPaceSlack = std::chrono::milliseconds(100);
