@@ -52,20 +52,22 @@ void Machine::keep_pace(Clock::time_point now) {
 
 void Machine::tick() {
   TickState& t = ticks_;
-  Clock::time_point now = Clock::now();
+  const Clock::time_point now = Clock::now();
   if (!t.started) {
     t.started = true;
     t.last = t.quiet_since = t.pace_epoch = now;
     t.next_frame = now + TickState::kFramePeriod;
     t.pace_base = key_tests_;
   }
+  const bool sleepy = t.idle && frontend_ && frontend_->watched();
 
   // Adapt the countdown to the work done since the previous tick.
   const Clock::duration spent = now - t.last;
-  const Clock::duration aim = t.idle ? TickState::kIdleSpan : TickState::kBusySpan;
+  const Clock::duration aim = sleepy ? TickState::kIdleSpan : TickState::kBusySpan;
   if (spent < aim / 2 && t.interval < TickState::kMaxInterval) t.interval *= 2;
   else if (spent > aim * 2 && t.interval > 1) t.interval /= 2;
 
+  bool slept = false;
   if (frontend_) {
     if (now >= t.next_frame) show_frame(now);
     // Idle: nothing drawn and no input for a while.
@@ -77,18 +79,22 @@ void Machine::tick() {
       t.idle = true;
     }
     t.input_seen = input;
-    if (t.idle && frontend_->watched()) sleep_until(now + TickState::kIdleSleep);
+    if (t.idle && frontend_->watched()) {
+      sleep_until(now + TickState::kIdleSleep);
+      slept = true;
+    }
   }
   video_written_ = false;
 
   uint32_t interval = t.interval;
   if (config_.pace > 0) {
     keep_pace(now);
+    slept = true;
     // Check the pace about two hundred times a second of key tests.
     interval = std::min(interval, std::max<uint32_t>(1, config_.pace / 200));
   }
   poll_countdown_ = interval;
-  t.last = (t.idle || config_.pace > 0) ? Clock::now() : now;
+  t.last = slept ? Clock::now() : now;
 }
 
 bool Machine::wait_key() {
