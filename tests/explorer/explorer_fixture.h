@@ -89,6 +89,30 @@ inline std::vector<uint8_t> read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The headless frontend with a look at the machine whenever the script goes on.
+class ProbingFrontend : public pcv::Frontend {
+ public:
+  ProbingFrontend(host::Script script, std::function<void(pcv::Machine&)> probe)
+      : inner_(std::move(script)), probe_(std::move(probe)) {}
+  void attach(pcv::Machine& m) {
+    inner_.attach(m);
+    m.set_frontend(this);
+  }
+  void frame(pcv::Machine& m) override { inner_.frame(m); }
+  bool wait_input(pcv::Machine& m, int timeout_ms) override {
+    if (probe_) probe_(m);
+    return inner_.wait_input(m, timeout_ms);
+  }
+  void input_poll(pcv::Machine& m) override {
+    if (probe_) probe_(m);
+    inner_.input_poll(m);
+  }
+
+ private:
+  host::HeadlessFrontend inner_;
+  std::function<void(pcv::Machine&)> probe_;
+};
+
 class ExplorerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,8 +128,10 @@ class ExplorerFixture : public ::testing::Test {
     explorer::xmin = explorer::xmax = explorer::ymin = explorer::ymax = 0.0;
   }
 
-  // A fresh machine, installed for the PC interface.
+  // A fresh machine, installed for the PC interface, with the library as freshly
+  // loaded.
   pcv::Machine& boot(pcv::Adapter adapter, bool mouse = true) {
+    gfx::_reset_library_state();
     pcv::Config config;
     config.adapter = adapter;
     config.mouse = mouse;
@@ -122,9 +148,12 @@ class ExplorerFixture : public ::testing::Test {
   static constexpr int kInputExhausted = 3;
 
   // Runs `program` on the booted machine with input from `script` (the headless
-  // frontend's language); returns the exit status.
-  int run(const std::string& script, const std::function<int()>& program) {
-    frontend_ = std::make_unique<host::HeadlessFrontend>(host::parse_script(script, "test script"));
+  // frontend's language); returns the exit status. `probe`, when given, looks at the
+  // machine each time the script is about to go on (before its next command runs).
+  using Probe = std::function<void(pcv::Machine&)>;
+  int run(const std::string& script, const std::function<int()>& program, Probe probe = {}) {
+    frontend_ = std::make_unique<ProbingFrontend>(host::parse_script(script, "test script"),
+                                                  std::move(probe));
     frontend_->attach(*machine_);
     int status = 0;
     try {
@@ -156,7 +185,7 @@ class ExplorerFixture : public ::testing::Test {
 
  private:
   std::unique_ptr<pcv::Machine> machine_;
-  std::unique_ptr<host::HeadlessFrontend> frontend_;
+  std::unique_ptr<ProbingFrontend> frontend_;
   std::array<double, 3> saved_{};
 };
 

@@ -13,6 +13,7 @@
 #include "explorer/mouse.h"
 #include "explorer/plot.h"
 #include "explorer_fixture.h"
+#include "gfx/gfx.h"
 
 namespace {
 
@@ -239,5 +240,221 @@ TEST_P(OnAdapter, ZoomOutShrinksTheOldViewIntoTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(Explorer, OnAdapter, ::testing::ValuesIn(kAdapters),
                          [](const auto& p) { return std::string(p.param.name); });
+
+
+// ---------------------------------------------------------------------------------
+// Menu, parameters and the plotting loop's keys and clicks, on the VGA.
+
+class OnVga : public ExplorerFixture {
+ protected:
+  void SetUp() override {
+    ExplorerFixture::SetUp();
+    boot(pcv::Adapter::vga);
+  }
+};
+
+// Other keys redraw the menu; an extended key is two keys judged one by one.
+TEST_F(OnVga, MenuKeysRedrawsAndExtendedKeys) {
+  const std::string script =
+      "key x\n"
+      "key F1\n"                        // 0, then 3Bh: two redraws
+      "key Alt+N\nkey Space\nwait 20\nkey Esc\n"   // 0 redraws, 31h chooses map 1
+      "key Alt+M\ntype\nkey Space\nwait 20\nkey Esc\n"  // 0 redraws, 32h chooses map 2
+      "key Esc\n";
+  // The first menu, x, F1 twice, Alt+N's 0, the return, Alt+M's 0, the return.
+  EXPECT_EQ(run(script, explorer::main), 0);
+  EXPECT_EQ(count_of(transcript(), "Select 1,2,3 or ESC to exit."), 8u);
+  EXPECT_EQ(count_of(transcript(), "Press any key to begin."), 2u);
+  EXPECT_EQ(count_of(transcript(), "Enter angle parameter for KAM torus (currently 1.3)\r\n"), 1u);
+  EXPECT_EQ(bits(explorer::kamangle), 0x3FF4CCCCCCCCCCCCu);
+  // Map 2 was the last: its default view.
+  EXPECT_EQ(bits(explorer::xmin), 0xBFF4CCCCCCCCCCCCu);
+  EXPECT_EQ(bits(explorer::ymax), 0x3FF4CCCCCCCCCCCCu);
+}
+
+struct AnswerCase {
+  const char* name;
+  std::string answer;  // script line answering the "a" prompt
+  double a;            // henon_a afterwards
+  const char* shown;   // the next "a" prompt's "%g" of it
+  int bells;           // keys refused by the full line buffer
+};
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class ParameterEntry : public ExplorerFixture, public ::testing::WithParamInterface<AnswerCase> {};
+
+// Each answer is judged on its own: the "b" answer that follows is never disturbed.
+TEST_P(ParameterEntry, ZeroAndNonNumbersKeepTheValue) {
+  const AnswerCase& c = GetParam();
+  boot(pcv::Adapter::vga);
+  const std::string script = "key 3\n" + c.answer + "\ntype 0.25\nkey Space\nwait 20\nkey Esc\n" +
+                             "key 3\ntype\ntype\nkey Space\nwait 20\nkey Esc\nkey Esc\n";
+  EXPECT_EQ(run(script, explorer::main), 0);
+  EXPECT_EQ(bits(explorer::henon_a), bits(c.a));
+  EXPECT_EQ(explorer::henon_b, 0.25);
+  const std::string prompt_a = "Enter parameter \"a\" for Henon attractor (currently ";
+  EXPECT_EQ(count_of(transcript(), prompt_a), 2u);
+  EXPECT_EQ(count_of(transcript(), prompt_a + "1.4)\r\n"), c.a == 1.4 ? 2u : 1u);
+  const std::string second = transcript().substr(transcript().rfind(prompt_a) + prompt_a.size());
+  EXPECT_TRUE(second.starts_with(std::string(c.shown) + ")\r\n")) << second.substr(0, 20);
+  EXPECT_EQ(count_of(transcript(), "\r\nEnter parameter \"b\" (currently 0.3)\r\n0.25\r\n"), 1u);
+  EXPECT_EQ(count_of(transcript(), "Enter parameter \"b\" (currently 0.25)\r\n"), 1u);
+  EXPECT_EQ(count_of(transcript(), "\a"), static_cast<size_t>(c.bells));
+}
+
+// 600 characters: the first 511 fill the line, the rest are refused with a bell.
+const std::string kLongAnswer = "2.5" + std::string(597, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, ParameterEntry,
+    ::testing::Values(AnswerCase{"zero", "type 0", 1.4, "1.4", 0},
+                      AnswerCase{"minus_zero", "type -0", 1.4, "1.4", 0},
+                      AnswerCase{"zero_point_zero", "type 0.0", 1.4, "1.4", 0},
+                      AnswerCase{"empty", "type", 1.4, "1.4", 0},
+                      AnswerCase{"not_a_number", "type abc", 1.4, "1.4", 0},
+                      AnswerCase{"infinity_is_no_number", "type inf", 1.4, "1.4", 0},
+                      AnswerCase{"end_of_input", "key Ctrl+Z", 1.4, "1.4", 0},
+                      AnswerCase{"trailing_text", "type 2.5abc", 2.5, "2.5", 0},
+                      AnswerCase{"exponent", "type  -1.25e-1", -0.125, "-0.125", 0},
+                      AnswerCase{"overlong_line", "type " + kLongAnswer, 2.5, "2.5", 89}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Zooms do not outlive the plotting run; typed parameters do.
+TEST_F(OnVga, ReturnToTheMenuRestoresTheViewAndKeepsTheParameters) {
+  const std::string dump = temp_file("second.vram");
+  const std::string script = "key 3\ntype 1.2\ntype 0.2\nkey Space\nwait 200\n"
+                             "key z\nwait 10\nclick 320 240\nwait 10\nmouse 400 300\nwait 10\n"
+                             "click 400 300\nwait 100\nkey Esc\n"
+                             "key 3\ntype\ntype\nkey Space\nwait 13\nvram " + dump + "\n" + kLeaveTwice;
+  EXPECT_EQ(run(script, explorer::main), 0);
+  EXPECT_EQ(count_of(transcript(), "(currently 1.2)"), 1u);
+  EXPECT_EQ(count_of(transcript(), "(currently 0.2)"), 1u);
+  EXPECT_EQ(explorer::xmin, -1.5);
+  EXPECT_EQ(explorer::xmax, 1.5);
+  EXPECT_EQ(explorer::ymin, -0.7);
+  EXPECT_EQ(explorer::ymax, 0.7);
+  // The first points of the orbit for a = 1.2, b = 0.2 in the default view, the first
+  // four at least.
+  const std::vector<Pixel> orbit = {{320, 239}, {533, 239}, {277, 170}, {566, 253},
+                                    {185, 160}, {480, 282}, {362, 188}, {555, 225}};
+  const PixelSet lit = screen_from(dump).lit();
+  ASSERT_GE(lit.size(), 4u);
+  EXPECT_EQ(lit, PixelSet(orbit.begin(), orbit.begin() + static_cast<std::ptrdiff_t>(lit.size())));
+}
+
+// A zero-size box (the second click without moving) or one on the view's edge: the
+// view's bounds become equal, infinite or NaN, and plotting and clicks go on.
+struct DegenerateCase {
+  const char* name;
+  char key;
+  int x, y;  // both clicks
+  double xmin, xmax, ymin, ymax;  // NaN stands for NaN
+};
+void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
+
+class DegenerateZoom : public ExplorerFixture, public ::testing::WithParamInterface<DegenerateCase> {};
+
+TEST_P(DegenerateZoom, GoesOnWithoutAStop) {
+  const DegenerateCase& c = GetParam();
+  boot(pcv::Adapter::vga);
+  const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+  const std::string script = std::string(kStartHenon) + "wait 200\nkey " + c.key + "\nwait 10\nclick " + at +
+                             "\nwait 10\nclick " + at + "\nwait 2000\nclick 100 100\nwait 2000\n" +
+                             "key z\nwait 10\nclick 10 10\nwait 10\nclick 20 20\nwait 2000\n" + kLeaveTwice;
+  // The second zoom starts from the degenerate view: whatever it gives, the run goes on.
+  double seen[4] = {};
+  int zooms = 0;
+  EXPECT_EQ(run(script, explorer::main,
+                [&](pcv::Machine& mach) {
+                  if (zooms == 0 && count_of(mach.console.transcript(), "Now size the box") == 1 &&
+                      mach.mouse_driver.buttons() == 0 && explorer::xmin != -1.5) {
+                    seen[0] = explorer::xmin, seen[1] = explorer::xmax;
+                    seen[2] = explorer::ymin, seen[3] = explorer::ymax;
+                    zooms = 1;
+                  }
+                }),
+            0);
+  const double want[4] = {c.xmin, c.xmax, c.ymin, c.ymax};
+  for (int i = 0; i < 4; ++i) {
+    if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(seen[i])) << "bound " << i;
+    else EXPECT_EQ(seen[i], want[i]) << "bound " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, DegenerateZoom,
+    ::testing::Values(
+        // Zoom in on the centre pixel: a view of no extent at (0, 0) on both axes.
+        DegenerateCase{"zoom_in_to_a_point", 'z', 320, 240, 0.0, 0.0, 0.0, 0.0},
+        // Zoom out: dividing by the zero width gives infinite bounds.
+        DegenerateCase{"zoom_out_from_a_point", 'o', 320, 240, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL},
+        // ... and infinity times zero on the edges the box touches.
+        DegenerateCase{"zoom_out_from_the_corner", 'o', 0, 0, NAN, HUGE_VAL, -HUGE_VAL, NAN}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+
+// The plotting loop alone on the Gingerbreadman's view, started as main and the menu
+// start it; returns the left-button presses still pending afterwards.
+int plot_gingerbreadman() {
+  explorer::resetmouse();
+  explorer::setupmouse();
+  gfx::screen(4);
+  gfx::screen(0);
+  explorer::xmin = -6.0, explorer::xmax = 11.0, explorer::ymin = -7.0, explorer::ymax = 12.0;
+  explorer::iterate(explorer::gingerbreadman);
+  int16_t x = 0, y = 0;
+  return explorer::mouse_activity(0, &x, &y);
+}
+
+const PixelSet kGingerbreadmanVga = {{226, 302}, {264, 302}, {301, 277}, {301, 251}, {264, 251}, {226, 277}};
+
+// ESC and a click in the same cycle: the click is still taken (no press is left over)
+// but its orbit is never plotted, and the cursor ends hidden.
+TEST_F(OnVga, EscWhileAClickIsPending) {
+  // An odd wait puts both on a key test, the first poll of a cycle.
+  EXPECT_EQ(run("key Space\nwait 2001\nkey Esc\nclick 100 100\n", plot_gingerbreadman), 0);
+  EXPECT_EQ(screen_now().lit(), kGingerbreadmanVga);
+  EXPECT_FALSE(m().mouse_driver.cursor_visible());
+}
+
+// A held button is one press: the loop waits for the release, so moving meanwhile
+// starts no orbit and plots nothing.
+TEST_F(OnVga, AHeldButtonIsTakenOnceAndWaitsForTheRelease) {
+  const std::string held = temp_file("held.vram"), moved = temp_file("moved.vram");
+  const std::string script = "key Space\nwait 2000\nmouse 100 100\npress left\nwait 10\nvram " + held +
+                             "\nmouse 300 200\nwait 10\nmouse 400 300\nwait 10\nvram " + moved +
+                             "\nrelease left\nwait 10\nkey Esc\n";
+  EXPECT_EQ(run(script, plot_gingerbreadman), 0);
+  const PixelSet at_press = screen_from(held).lit();
+  EXPECT_EQ(at_press, kGingerbreadmanVga);
+  EXPECT_EQ(screen_from(moved).lit(), at_press);
+  // After the release the new orbit, from one row above (100, 100), is drawn.
+  EXPECT_EQ(screen_now().lit().count({100, 99}), 1u);
+}
+
+// Z with the cursor never shown shows it for the box's first click; End (0, then scan
+// code 4Fh) acts as O. The zoom box leaves the cursor hidden.
+TEST_F(OnVga, ZoomKeysShowTheCursorForTheFirstClick) {
+  const std::string script =
+      "key Space\nwait 200\nkey z\nwait 20\nclick 320 240\nwait 20\nclick 400 300\nwait 20\n"
+      "key End\nwait 20\nclick 320 240\nwait 20\nclick 400 300\nwait 3\nkey Esc\n";
+  int shown_while_asking = 0;
+  int asking = 0;
+  const std::string ask = "Click where you want the center of the ";
+  const auto probe = [&](pcv::Machine& mach) {
+    const std::string& t = mach.console.transcript();
+    const size_t prompts = count_of(t, ask), sizing = count_of(t, "Now size the box");
+    if (prompts > sizing && mach.mouse_driver.buttons() == 0) {
+      ++asking;
+      if (mach.mouse_driver.cursor_visible()) ++shown_while_asking;
+    }
+  };
+  EXPECT_EQ(run(script, plot_gingerbreadman, probe), 0);
+  EXPECT_GT(asking, 0);
+  EXPECT_EQ(shown_while_asking, asking);
+  EXPECT_EQ(count_of(transcript(), ask + "zoom box."), 1u);
+  EXPECT_EQ(count_of(transcript(), ask + "unzoom box."), 1u);
+  EXPECT_FALSE(m().mouse_driver.cursor_visible());
+}
 
 }  // namespace
