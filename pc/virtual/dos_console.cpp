@@ -13,21 +13,7 @@ constexpr uint16_t kZeroFlag = 0x0040;
 
 constexpr uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D, kCtrlZ = 0x1A, kEsc = 0x1B;
 
-// The screen as the BIOS keeps it in its data area.
 uint8_t active_page(const Machine& m) { return m.bda(bda::active_page); }
-int columns(const Machine& m) {
-  const uint16_t c = m.bda_word(bda::columns);
-  return c ? c : 80;
-}
-int rows(const Machine& m) {
-  const uint8_t last = m.bda(bda::rows_minus_one);  // kept by the EGA and later only
-  return (m.ega.present() && last) ? last + 1 : 25;
-}
-bool text_screen(const Machine& m) {
-  const uint8_t mode = m.bda(bda::video_mode);
-  const bool hercules_graphics = !m.ega.present() && m.mono.present() && m.mono.graphics();
-  return (mode <= 3 || mode == 7) && !hercules_graphics;
-}
 
 void video_bios(Machine& m, pc::Regs& r) {
   pc::SegRegs s;
@@ -88,12 +74,23 @@ uint8_t with_sgr(uint8_t a, int p) {
 
 }  // namespace
 
+BiosScreen bios_screen(const Machine& m) {
+  BiosScreen s;
+  const uint8_t mode = m.bda(bda::video_mode);
+  const bool hercules_graphics = !m.ega.present() && m.mono.present() && m.mono.graphics();
+  s.text = (mode <= 3 || mode == 7) && !hercules_graphics;
+  if (const uint16_t columns = m.bda_word(bda::columns)) s.columns = columns;
+  // The row count is kept by the EGA and later BIOSes only.
+  if (const uint8_t last = m.bda(bda::rows_minus_one); m.ega.present() && last) s.rows = last + 1;
+  return s;
+}
+
 // --- Output -------------------------------------------------------------------------
 
 void DosConsole::teletype(Machine& m, uint8_t ch) {
   const bool ansi_on = m.config().ansi;
   const bool control = ch == kBel || ch == kBs || ch == kLf || ch == kCr;
-  if (ansi_on && !control && text_screen(m)) {
+  if (ansi_on && !control && bios_screen(m).text) {
     // The teletype keeps a cell's attribute: give the cell the driver's first.
     pc::Regs w;
     w.ah() = 0x09;
@@ -159,7 +156,10 @@ void DosConsole::ansi_command(Machine& m, uint8_t final) {
   const auto param = [this](int i, int missing) {
     return (i < param_count_ && params_[i] != 0) ? static_cast<int>(params_[i]) : missing;
   };
-  const int last_row = rows(m) - 1, last_col = columns(m) - 1;
+  const BiosScreen screen = bios_screen(m);
+  const int last_row = screen.rows - 1, last_col = screen.columns - 1;
+  // Blanks take the attribute in text modes, the background colour in graphics modes.
+  const uint8_t fill = screen.text ? attr_ : static_cast<uint8_t>((attr_ >> 4) & 7);
   switch (final) {
     case 'A':
     case 'B':
@@ -180,15 +180,13 @@ void DosConsole::ansi_command(Machine& m, uint8_t final) {
       return;
     case 'J':
       if (param(0, 0) == 2) {
-        blank(m, text_screen(m) ? attr_ : static_cast<uint8_t>((attr_ >> 4) & 7), 0, 0, last_row,
-              last_col);
+        blank(m, fill, 0, 0, last_row, last_col);
         set_cursor(m, 0, 0);
       }
       return;
     case 'K': {
       const Cursor c = get_cursor(m);
-      blank(m, text_screen(m) ? attr_ : static_cast<uint8_t>((attr_ >> 4) & 7), c.row, c.col,
-            c.row, last_col);
+      blank(m, fill, c.row, c.col, c.row, last_col);
       set_cursor(m, c.row, c.col);
       return;
     }

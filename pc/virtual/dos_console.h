@@ -19,6 +19,14 @@ namespace pcv {
 
 class Machine;
 
+// The screen as the BIOS data area describes it: a text mode or not, and its
+// character columns and rows (graphics modes have them too).
+struct BiosScreen {
+  bool text = true;
+  int columns = 80, rows = 25;
+};
+BiosScreen bios_screen(const Machine& m);
+
 class DosConsole {
  public:
   void int21(Machine& m, pc::Regs& r, pc::SegRegs& s);

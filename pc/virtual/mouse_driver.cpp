@@ -29,32 +29,27 @@ constexpr uint16_t arrow_bits(int row, char what) {
   return bits;
 }
 
-bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
-
 int16_t as_signed(uint16_t v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
 MouseScreen mouse_screen(const Machine& m) {
   MouseScreen s;
-  const uint8_t mode = m.bda(bda::video_mode);
-  if (!m.ega.present() && m.mono.present() && m.mono.hercules() && m.mono.graphics()) {
-    s.text = false;
-    s.width = 720;
-    s.height = 348;
-    return s;
-  }
-  if (text_mode(mode)) {
-    const uint16_t columns = m.bda_word(bda::columns);
-    s.columns = columns ? columns : 80;
-    const uint8_t last_row = m.bda(bda::rows_minus_one);  // kept by the EGA and later only
-    s.rows = (m.ega.present() && last_row) ? last_row + 1 : 25;
+  const BiosScreen bios = bios_screen(m);
+  if (bios.text) {
+    s.columns = bios.columns;
+    s.rows = bios.rows;
     s.width = s.columns * 8;
     s.height = s.rows * 8;
     return s;
   }
   s.text = false;
-  switch (mode) {
+  if (!m.ega.present() && m.mono.present() && m.mono.graphics()) {
+    s.width = 720;  // the Hercules graphics page
+    s.height = 348;
+    return s;
+  }
+  switch (m.bda(bda::video_mode)) {
     case 0x04: case 0x05: case 0x0D: s.width = 320; s.height = 200; break;
     case 0x0F: case 0x10: s.width = 640; s.height = 350; break;
     case 0x11: case 0x12: s.width = 640; s.height = 480; break;
