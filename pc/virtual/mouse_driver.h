@@ -52,7 +52,8 @@ class MouseDriver {
   uint64_t host_events() const { return host_events_; }
 
   // The picture a frontend shows, as render_frame last composed it: host_move maps its
-  // pixels onto text cells. A cache of the display, so it may change on a const driver.
+  // pixels onto text cells (before any frame, positions are taken as they come). A
+  // cache of the display, so it may change on a const driver.
   struct Display {
     bool text = false;
     int width = 0, height = 0;  // frame pixels
