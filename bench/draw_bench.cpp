@@ -188,7 +188,8 @@ struct PlaneLines {
   static int32_t r(int64_t p, int64_t d) { return static_cast<int32_t>((2 * p + d) / (2 * d)); }
 
   void plot(int32_t x, int32_t y) {
-    const uint32_t off = (bpr * static_cast<uint32_t>(y) + (static_cast<uint32_t>(x) >> 3)) & 0xFFFF;
+    const uint32_t off =
+        (bpr * static_cast<uint32_t>(y) + (static_cast<uint32_t>(x) >> 3)) & 0xFFFF;
     const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
     for (int p = 0; p < 4; ++p) {
       uint8_t& b = planes[p][off];
@@ -207,11 +208,13 @@ struct PlaneLines {
       if (ax > vx2 || bx < vx1) return;
       const int32_t ax0 = ax, ay0 = ay, bx0 = bx, by0 = by;
       if (bx0 > vx2) {
-        by = ay0 < by0 ? by0 - r(int64_t{ady} * (bx0 - vx2), dx) : ay0 - r(int64_t{ady} * (vx2 - ax0), dx);
+        by = ay0 < by0 ? by0 - r(int64_t{ady} * (bx0 - vx2), dx)
+                       : ay0 - r(int64_t{ady} * (vx2 - ax0), dx);
         bx = vx2;
       }
       if (ax0 < vx1) {
-        ay = ay0 < by0 ? by0 - r(int64_t{ady} * (bx0 - vx1), dx) : ay0 - r(int64_t{ady} * (vx1 - ax0), dx);
+        ay = ay0 < by0 ? by0 - r(int64_t{ady} * (bx0 - vx1), dx)
+                       : ay0 - r(int64_t{ady} * (vx1 - ax0), dx);
         ax = vx1;
       }
       if (ax == bx) return;

@@ -23,15 +23,15 @@ enum BoxOption : uint16_t { kLine = 0, kFilledBox = 1, kOutline = 2 };
 // a segment whose extents exceed 16 bits clips without overflow.
 int32_t round_div(int64_t p, int64_t d) { return static_cast<int32_t>((2 * p + d) / (2 * d)); }
 
-// Adds n words of src to dst with the carry through every word; returns the carry out.
-unsigned add_words(uint16_t* dst, const uint16_t* src, int n) {
+// Adds n words of src to dst with the carry through every word; a carry out of the top
+// word is lost, as in fixed-width two's-complement arithmetic.
+void add_words(uint16_t* dst, const uint16_t* src, int n) {
   unsigned carry = 0;
   for (int i = 0; i < n; ++i) {
     const unsigned sum = unsigned{dst[i]} + src[i] + carry;
     dst[i] = static_cast<uint16_t>(sum);
     carry = sum >> 16;
   }
-  return carry;
 }
 
 void words_of(uint64_t v, uint16_t* w, int n) {
@@ -59,7 +59,8 @@ void _drawline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour, uint1
     return;
   }
 
-  // Sloped or styled: clip in 32 bits (the extents of a 16-bit segment need 17).
+  // Sloped or styled: coordinates in 32 bits (the extents of a 16-bit segment need 17),
+  // the crossing products in 64.
   int32_t ax = x1, ay = y1, bx = x2, by = y2;
   if (ax > bx) {
     std::swap(ax, bx);

@@ -8,26 +8,10 @@ namespace gfx {
 
 namespace {
 
-// EGA/VGA graphics controller and sequencer ports and the registers the library writes.
-constexpr uint16_t kGcIndex = 0x3CE;
-constexpr uint16_t kGcData = 0x3CF;
-constexpr uint16_t kSeqIndex = 0x3C4;
-constexpr uint16_t kSeqData = 0x3C5;
-constexpr uint8_t kGcRotateFunction = 3;
-constexpr uint8_t kGcMode = 5;
-constexpr uint8_t kGcBitMask = 8;
-constexpr uint8_t kSeqMapMask = 2;
-
 void gc_write(uint8_t index, uint8_t value) {
   pc::outp(kGcIndex, index);
   pc::outp(kGcData, value);
 }
-
-}  // namespace
-
-XyToRam $$xy_to_ram = $clip_xy_to_ram;
-
-namespace {
 
 // The address methods, inlined into both address routines: the clipping one is the
 // plotting loop's per-point path.
@@ -55,6 +39,8 @@ inline RamAddr address(int16_t x, int16_t y) {
 }
 
 }  // namespace
+
+XyToRam $$xy_to_ram = $clip_xy_to_ram;
 
 RamAddr $xy_to_ram(int16_t x, int16_t y) { return address(x, y); }
 
@@ -114,17 +100,15 @@ int _put_pel(int16_t x, int16_t y, int colour) {
       return 1;
     case Layout::bit2:
       mask = $med_res_pel_mask[x & 3];
-      bits = med_res_fill(colour) & mask;
+      bits = med_res_fill(colour);
       break;
     case Layout::bit1:
     default:
       mask = $hi_res_pel_mask[x & 7];
-      bits = hi_res_fill(colour) & mask;
+      bits = hi_res_fill(colour);
       break;
   }
-  const uint8_t b = pc::peekb(seg, a.offset);
-  pc::pokeb(seg, a.offset,
-            static_cast<uint8_t>(_gfx.xor_mode ? b ^ bits : (b & ~mask) | bits));
+  pc::pokeb(seg, a.offset, merge_bits(pc::peekb(seg, a.offset), mask, bits, _gfx.xor_mode != 0));
   return 1;
 }
 
@@ -159,6 +143,5 @@ void _clean_up_ega() {
   pc::outp(kSeqData, 0xFF);
   _set_w0_ega_mode();
 }
-
 
 }  // namespace gfx

@@ -17,6 +17,20 @@ enum class Layout : uint8_t {
   outside,  // the point lies outside the viewport: no address
 };
 
+// EGA/VGA ports and the registers the library programs.
+inline constexpr uint16_t kGcIndex = 0x3CE;
+inline constexpr uint16_t kGcData = 0x3CF;
+inline constexpr uint16_t kSeqIndex = 0x3C4;
+inline constexpr uint16_t kSeqData = 0x3C5;
+inline constexpr uint8_t kGcRotateFunction = 3;
+inline constexpr uint8_t kGcReadMapSelect = 4;
+inline constexpr uint8_t kGcMode = 5;
+inline constexpr uint8_t kGcBitMask = 8;
+inline constexpr uint8_t kSeqMapMask = 2;
+
+// One row down on the interleaved layouts adds this, then wraps through `bank_wrap`.
+inline constexpr uint16_t kBankStep = 0x2000;
+
 // Pixel format flags (the high byte of `ram_type`).
 inline constexpr uint8_t kTwoBitsPerPixel = 0x01;
 inline constexpr uint8_t kFourPlanes = 0x02;
@@ -47,6 +61,11 @@ inline constexpr uint8_t $hi_res_color_mask[2] = {0x00, 0xFF};
 // table, so a colour of a sixteen-colour map drawn on a 2-bit screen stays defined.
 inline uint8_t med_res_fill(int colour) { return $med_res_color_mask[colour & 3]; }
 inline uint8_t hi_res_fill(int colour) { return $hi_res_color_mask[colour & 1]; }
+
+// A byte of the interleaved layouts with the colour bits under mask replaced, or XORed.
+inline uint8_t merge_bits(uint8_t b, uint8_t mask, uint8_t bits, bool xor_mode) {
+  return static_cast<uint8_t>(xor_mode ? b ^ (bits & mask) : (b & ~mask) | (bits & mask));
+}
 
 // Masked byte combining of a source byte with a video byte (mask 1 bits change), numbered
 // as the graphics controller numbers its logical functions. Each moves both positions on

@@ -9,14 +9,6 @@ namespace gfx {
 
 namespace {
 
-constexpr uint16_t kGcIndex = 0x3CE;
-constexpr uint16_t kGcData = 0x3CF;
-constexpr uint16_t kSeqIndex = 0x3C4;
-constexpr uint16_t kSeqData = 0x3C5;
-constexpr uint8_t kGcReadMapSelect = 4;
-constexpr uint8_t kGcBitMask = 8;
-constexpr uint8_t kSeqMapMask = 2;
-
 constexpr uint16_t kCgaSegment = 0xB800;
 constexpr uint16_t kCgaStatus = 0x3DA;
 constexpr uint8_t kHorizontalRetrace = 0x01;

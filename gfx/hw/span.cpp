@@ -10,17 +10,9 @@ namespace gfx {
 
 namespace {
 
-constexpr uint16_t kGcIndex = 0x3CE;
-constexpr uint16_t kGcData = 0x3CF;
-constexpr uint8_t kGcBitMask = 8;
-constexpr uint16_t kBankStep = 0x2000;
-
 // A masked read-modify-write of one byte of the interleaved layouts.
 void masked_byte(uint16_t seg, uint16_t off, uint8_t mask, uint8_t pattern, bool xor_mode) {
-  const uint8_t b = pc::peekb(seg, off);
-  pc::pokeb(seg, off,
-            static_cast<uint8_t>(xor_mode ? b ^ (pattern & mask)
-                                          : (b & ~mask) | (pattern & mask)));
+  pc::pokeb(seg, off, merge_bits(pc::peekb(seg, off), mask, pattern, xor_mode));
 }
 
 // One byte of the planar layout under a bit mask (write mode 2: the colour number).
@@ -156,19 +148,13 @@ void _asm_vline(int16_t x, int16_t y, int16_t count, int colour) {
     pc::enable();
     return;
   }
-  uint8_t mask, bits;
-  if (a.layout == Layout::bit2) {
-    mask = $med_res_pel_mask[ux & 3];
-    bits = med_res_fill(colour) & mask;
-  } else {
-    mask = $hi_res_pel_mask[ux & 7];
-    bits = hi_res_fill(colour) & mask;
-  }
+  const bool two_bit = a.layout == Layout::bit2;
+  const uint8_t mask = two_bit ? $med_res_pel_mask[ux & 3] : $hi_res_pel_mask[ux & 7];
+  const uint8_t bits = two_bit ? med_res_fill(colour) : hi_res_fill(colour);
   const bool xor_mode = _gfx.xor_mode != 0;
   const uint16_t wrap = _gfx.bank_wrap;
   for (int16_t i = 0; i < count; ++i) {
-    const uint8_t b = pc::peekb(seg, off);
-    pc::pokeb(seg, off, static_cast<uint8_t>(xor_mode ? b ^ bits : (b & ~mask) | bits));
+    masked_byte(seg, off, mask, bits, xor_mode);
     off = static_cast<uint16_t>(off + kBankStep);
     if (off >= wrap) off = static_cast<uint16_t>(off - wrap);
   }

@@ -8,9 +8,6 @@ namespace gfx {
 
 namespace {
 
-constexpr uint16_t kGcData = 0x3CF;
-constexpr uint16_t kBankStep = 0x2000;
-
 // The byte offset and pixel mask of the current pixel, stepped pixel by pixel.
 // Bits is the width of a pixel in the byte (1 or 2; planar rows are 1-bit per plane).
 template <int Bits, bool Planar>
@@ -67,10 +64,8 @@ void step(Pen<Bits, Planar> pen, uint16_t seg, uint8_t colour_bits, bool xor_mod
         (void)pc::peekb(seg, pen.off);  // latch load; the adapter does the function
         pc::pokeb(seg, pen.off, colour_bits);
       } else {
-        const uint8_t b = pc::peekb(seg, pen.off);
-        const uint8_t bits = colour_bits & pen.mask;
         pc::pokeb(seg, pen.off,
-                  static_cast<uint8_t>(xor_mode ? b ^ bits : (b & ~pen.mask) | bits));
+                  merge_bits(pc::peekb(seg, pen.off), pen.mask, colour_bits, xor_mode));
       }
     }
     if (decision < 0) {

@@ -77,6 +77,7 @@ TEST_P(ScreenLineTest, EdgeMasksAndShortRows) {
       {4, 1, 0xFF, 0x0F, {0x05, 0x03, 0x0C, 0x0A}},
       {4, 2, 0x0F, 0xFF, {0x0F, 0xCF, 0x3F, 0x5F}},
       {3, 3, 0xFF, 0xF0, {0xAA, 0xCC, 0x3F, 0x0F}},
+      {3, 7, 0xFF, 0xF0, {0xAA, 0xCC, 0x3F, 0x0F}},  // the function is taken modulo 4
   };
   const uint8_t src[4] = {0xA5, 0xC3, 0x3C, 0x5A};  // every plane reads it (stride 0)
   for (const Case& c : kCases) {
@@ -167,8 +168,9 @@ TEST(BitmapHelpers, ReverseAndNormalize) {
   struct Case {
     uint16_t off, seg, want_off, want_seg;
   };
-  static const Case kCases[] = {
-      {0x1234, 0x2000, 0x0004, 0x2123}, {0x000F, 0xB800, 0x000F, 0xB800}, {0xFFFF, 0xFFFF, 0x000F, 0x0FFE}};
+  static const Case kCases[] = {{0x1234, 0x2000, 0x0004, 0x2123},
+                                {0x000F, 0xB800, 0x000F, 0xB800},
+                                {0xFFFF, 0xFFFF, 0x000F, 0x0FFE}};
   for (const Case& c : kCases) {
     const pc::FarPtr p = gfx::normalize_far_ptr(c.off, c.seg);
     EXPECT_EQ(p.off, c.want_off);

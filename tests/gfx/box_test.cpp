@@ -109,6 +109,20 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BoxTest, ::testing::ValuesIn(kModes), mode_nam
 
 class ClearTest : public DrawFixture {};
 
+// A 64 KB user-resolution plane has rows at and past offset 0xFF00: a fill over them
+// stays on its rows (the planar row step takes no bank wrap).
+TEST_F(ClearTest, FillOverTheTopOfAFullPlane) {
+  enter({"user1024", pcv::Adapter::vga, 0x8032, Mem::planar, 1024, 512, 4});
+  scribble();
+  const auto background = snapshot();
+  gfx::gfx_fillbox(3, 505, 1020, 511, 9);
+  const auto fast = snapshot();
+  restore(background);
+  reference_box(3, 505, 1020, 511, 9);
+  EXPECT_TRUE(fast == snapshot());
+  EXPECT_EQ(pixel(3, 511), 9);
+}
+
 TEST_F(ClearTest, EnhancedEgaCursorCentre) {
   enter(kModes[4]);
   gfx::_gfx_cls(_gfx.view, 0);

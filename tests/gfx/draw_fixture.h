@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -52,10 +53,20 @@ class DrawFixture : public GfxFixture {
  protected:
   // Boots the mode's adapter, as a freshly started program, and sets the mode through
   // the library.
+  // A BIOS mode above 12h is a user-resolution mode of the case's size.
   void enter(const ModeCase& mode) {
     mode_ = mode;
     reset();
-    boot(mode.adapter);
+    pcv::Config config;
+    config.adapter = mode.adapter;
+    if ((mode.screen_arg & 0x8000) && (mode.screen_arg & 0x7FFF) > 0x12) {
+      config.user_width = static_cast<uint16_t>(mode.width);
+      config.user_height = static_cast<uint16_t>(mode.height);
+      gfx::set_video_resolution(mode.width, mode.height);
+    }
+    pcv::install(nullptr);
+    machine_ = std::make_unique<pcv::Machine>(config);
+    pcv::install(machine_.get());
     ASSERT_EQ(gfx::screen(mode.screen_arg), 1) << mode.name;
     ASSERT_EQ(gfx::_gfx.view.pel_width, mode.width);
     ASSERT_EQ(gfx::_gfx.view.pel_height, mode.height);
@@ -63,7 +74,9 @@ class DrawFixture : public GfxFixture {
 
   bool planar() const { return mode_.mem == Mem::planar; }
   int colours() const { return mode_.bits == 2 ? 4 : mode_.bits == 1 ? 2 : 16; }
-  uint32_t mem_size() const { return mode_.mem == Mem::cga ? 0x4000 : mode_.mem == Mem::herc ? 0x8000 : 0x10000; }
+  uint32_t mem_size() const {
+    return mode_.mem == Mem::cga ? 0x4000 : mode_.mem == Mem::herc ? 0x8000 : 0x10000;
+  }
 
   // The byte at an offset of video memory (plane p on the EGA/VGA).
   uint8_t byte(uint32_t off, int p = 0) const {

@@ -1,6 +1,8 @@
 // `line` and `_drawline`: pixel sets, styles, clipping with its rounding, the box options
 // and the error for a bad one, the controller state; `_idiv` and the extended-precision
 // helpers.
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -29,10 +31,11 @@ Points midpoint_pixels(int x1, int y1, int x2, int y2) {
   Points out;
   if (dx >= ady) {
     for (int k = 0; k <= dx; ++k)
-      out.emplace_back(x1 + k, y1 + sign * ((2 * k * ady + dx) / (2 * dx == 0 ? 1 : 2 * dx)));
+      out.emplace_back(x1 + k, y1 + sign * ((2 * k * ady + dx) / (2 * std::max(dx, 1))));
   } else {
     const int sx = dy < 0 ? x2 : x1, sy = dy < 0 ? y2 : y1;
-    for (int k = 0; k <= ady; ++k) out.emplace_back(sx + sign * ((2 * k * dx + ady) / (2 * ady)), sy + k);
+    for (int k = 0; k <= ady; ++k)
+      out.emplace_back(sx + sign * ((2 * k * dx + ady) / (2 * ady)), sy + k);
   }
   return out;
 }
@@ -254,22 +257,22 @@ TEST(LineArithmetic, RoundingDivide) {
     uint16_t dividend, divisor, result;
   };
   static const Case kCases[] = {
-      {7, 2, 4}, {5, 4, 1}, {6, 4, 2}, {0, 9, 0}, {65535, 1, 65535}, {65535, 65535, 1}, {9, 0, 0xFFFF},
+      {7, 2, 4},         {5, 4, 1},         {6, 4, 2},      {0, 9, 0},
+      {65535, 1, 65535}, {65535, 65535, 1}, {9, 0, 0xFFFF},
   };
   for (const Case& c : kCases) EXPECT_EQ(gfx::_idiv(c.dividend, c.divisor), c.result);
 }
 
 TEST(LineArithmetic, ExtendedPrecision) {
+  using W4 = std::array<uint16_t, 4>;
+  auto w4 = [](const uint16_t* v) { return W4{v[0], v[1], v[2], v[3]}; };
   uint16_t r[4];
   gfx::long_mul(3, -2, r);
-  EXPECT_EQ((std::array<uint16_t, 4>{r[0], r[1], r[2], r[3]}),
-            (std::array<uint16_t, 4>{0xFFFA, 0xFFFF, 0xFFFF, 0xFFFF}));
+  EXPECT_EQ(w4(r), (W4{0xFFFA, 0xFFFF, 0xFFFF, 0xFFFF}));
   gfx::long_mul(0xFFFFFFFFu, 2, r);  // 2^33 - 2
-  EXPECT_EQ((std::array<uint16_t, 4>{r[0], r[1], r[2], r[3]}),
-            (std::array<uint16_t, 4>{0xFFFE, 0xFFFF, 0x0001, 0x0000}));
+  EXPECT_EQ(w4(r), (W4{0xFFFE, 0xFFFF, 0x0001, 0x0000}));
   gfx::long_mul(0xFFFFFFFFu, INT32_MIN, r);  // -(2^32 - 1) * 2^31
-  EXPECT_EQ((std::array<uint16_t, 4>{r[0], r[1], r[2], r[3]}),
-            (std::array<uint16_t, 4>{0x0000, 0x8000, 0x0000, 0x8000}));
+  EXPECT_EQ(w4(r), (W4{0x0000, 0x8000, 0x0000, 0x8000}));
 
   uint16_t v48[3] = {0xFFFF, 0xFFFF, 0x0001};
   gfx::decsn_var_add(v48, 0x80000001u);  // carries into the top word, unsigned
@@ -278,16 +281,15 @@ TEST(LineArithmetic, ExtendedPrecision) {
 
   uint16_t d[4] = {5, 0, 0, 0};
   gfx::add_l_to_d(d, -6);  // sign-extended: 5 - 6 = -1
-  EXPECT_EQ((std::array<uint16_t, 4>{d[0], d[1], d[2], d[3]}),
-            (std::array<uint16_t, 4>{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
+  EXPECT_EQ(w4(d), (W4{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
   const uint16_t two[4] = {2, 0, 0, 0};
-  gfx::add_d_to_d(d, two);  // carry out of the top word is lost: 1
-  EXPECT_EQ((std::array<uint16_t, 4>{d[0], d[1], d[2], d[3]}), (std::array<uint16_t, 4>{1, 0, 0, 0}));
+  gfx::add_d_to_d(d, two);  // the carry out of the top word is lost: 1
+  EXPECT_EQ(w4(d), (W4{1, 0, 0, 0}));
 
   uint16_t p[4] = {10, 0, 0, 0}, q[4] = {0xFFFF, 0xFFFF, 0, 0};
   gfx::bump_d(p, q, 1);  // q = 2^32, p = 2^32 + 10
-  EXPECT_EQ((std::array<uint16_t, 4>{q[0], q[1], q[2], q[3]}), (std::array<uint16_t, 4>{0, 0, 1, 0}));
-  EXPECT_EQ((std::array<uint16_t, 4>{p[0], p[1], p[2], p[3]}), (std::array<uint16_t, 4>{10, 0, 1, 0}));
+  EXPECT_EQ(w4(q), (W4{0, 0, 1, 0}));
+  EXPECT_EQ(w4(p), (W4{10, 0, 1, 0}));
 }
 
 }  // namespace

@@ -145,6 +145,10 @@ TEST_F(PixelPlainTest, BeforeAnyModeOnlyTheOriginEndsTheProgram) {
   const ChildOutcome out = run_in_child([] { gfx::pset(0, 0, 1); });
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.console, "Sorry, you must set graphics mode with SCREEN()\n");
+  // An address method that names no layout (the field is writable) is treated alike.
+  _gfx.ram_type = 0x0003;
+  _gfx.view.view_x2 = 10;
+  EXPECT_EQ(run_in_child([] { gfx::pset(5, 0, 1); }).status, 1);
 }
 
 // Drawing after text mode is not refused: the 2-bit mapping with the last graphics
