@@ -9,6 +9,7 @@ namespace host {
 
 std::vector<uint8_t> vram_bytes(const pcv::Machine& m) {
   std::vector<uint8_t> out;
+  out.reserve(4 * pcv::EgaVga::kPlaneSize + m.mono.vram.size() + m.cga.vram.size());
   if (m.ega.present()) {
     for (int p = 0; p < 4; ++p)
       for (uint32_t off = 0; off < pcv::EgaVga::kPlaneSize; ++off) out.push_back(m.ega.plane(p, off));
@@ -25,7 +26,7 @@ void write_vram(const std::string& path, const pcv::Machine& m) {
   const std::vector<uint8_t> bytes = vram_bytes(m);
   std::FILE* fp = std::fopen(path.c_str(), "wb");
   if (fp == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   const bool closed = std::fclose(fp) == 0;
   if (!written || !closed) {
     std::remove(path.c_str());

@@ -131,7 +131,7 @@ WindowFrontend::WindowFrontend(pcv::Machine& m, const WindowSettings& settings)
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
     throw NoDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(sdl_error("cannot open the display"));
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw NoDisplay(sdl_error("cannot open the display"));
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
 
   pcv::render_frame(m, frame_);
@@ -149,7 +149,7 @@ WindowFrontend::WindowFrontend(pcv::Machine& m, const WindowSettings& settings)
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w * scale, h * scale, flags);
   if (window_ == nullptr) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     throw NoDisplay(sdl_error("cannot open a window"));
   }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -157,7 +157,7 @@ WindowFrontend::WindowFrontend(pcv::Machine& m, const WindowSettings& settings)
   if (renderer_ == nullptr) {
     const std::string why = sdl_error("cannot draw in the window");
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     throw NoDisplay(why);
   }
   SDL_StartTextInput();
@@ -169,7 +169,7 @@ WindowFrontend::~WindowFrontend() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
 }
 
 void WindowFrontend::set_title() {

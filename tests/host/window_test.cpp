@@ -88,8 +88,12 @@ TEST(Window, RealWindowUnderXvfb) {
   if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
   TempDir dir;
   const std::string exe = MAPX_BINARY_DIR "/map-explorer";
+  // In a sanitizer build the leak check stays off for the window's process: the
+  // display libraries (D-Bus, X11, GL) keep allocations to the end, some in libraries
+  // already unloaded by then, where no suppression can name them.
   write_file(dir.file("drive.sh"), R"(#!/bin/bash
 cd "$1"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$2" --scale 1 --record rec.txt --transcript win.txt 2>err.txt &
 pid=$!
 for i in $(seq 100); do
