@@ -1,5 +1,7 @@
 #include "pc/virtual/ega_vga.h"
 
+#include "pc/virtual/retrace.h"
+
 namespace pcv {
 
 namespace {
@@ -50,8 +52,6 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
   gc_.fill(0);
   gc_[static_cast<uint8_t>(GcIndex::color_dont_care)] = 0x0F;
   gc_[static_cast<uint8_t>(GcIndex::bit_mask)] = 0xFF;
-  bit_mask_ = 0xFF;
-  bit_mask32_ = 0xFFFFFFFFu;
   attr_.fill(0);
   for (int i = 0; i < 16; ++i) attr_[i] = static_cast<uint8_t>(i);
   attr_[static_cast<uint8_t>(AttrIndex::color_plane_enable)] = 0x0F;
@@ -129,12 +129,6 @@ uint8_t EgaVga::port_in(uint16_t port, uint64_t clock) {
 
 void EgaVga::write_port(uint16_t port, uint8_t v) {
   switch (port) {
-    case vga_port::gc_index:
-      gc_index_ = v & 0x0F;
-      return;
-    case vga_port::gc_data:
-      write_gc(v);
-      return;
     case vga_port::seq_index:
       seq_index_ = v & 0x07;
       return;
@@ -173,10 +167,6 @@ void EgaVga::write_gc(uint8_t v) {
   v &= kBits[gc_index_];
   gc_[gc_index_] = v;
   switch (static_cast<GcIndex>(gc_index_)) {
-    case GcIndex::bit_mask:
-      bit_mask_ = v;
-      bit_mask32_ = all_planes(v);
-      return;
     case GcIndex::misc:
       derive_window();
       derive_planes();
@@ -196,11 +186,10 @@ void EgaVga::write_gc(uint8_t v) {
 
 uint8_t EgaVga::read_status1(uint64_t clock) {
   attr_data_next_ = false;  // the next 3C0h write is an index
-  const bool vertical = clock % kStatusReadsPerFrame >= kStatusReadsPerFrame - kVerticalRetraceReads;
-  const bool horizontal = clock % kStatusReadsPerLine >= kStatusReadsPerLine / 2;
+  // The beam timing every card of the machine shares.
   uint8_t s = 0;
-  if (vertical) s |= input_status1::vertical_retrace;
-  if (vertical || horizontal) s |= input_status1::display_disabled;
+  if (kRetrace.vertical(clock)) s |= input_status1::vertical_retrace;
+  if (kRetrace.blanked(clock)) s |= input_status1::display_disabled;
   return s;
 }
 
@@ -308,6 +297,8 @@ void EgaVga::derive_pipeline() {
   const int function = (rot & gc_data_rotate::function) >> gc_data_rotate::function_shift;
   pipeline_ = static_cast<uint8_t>(write_mode * 4 + function);
   if (write_mode == 3 && !vga_) pipeline_ = kDropWrite;  // undefined on the EGA: no write
+  if (pipeline_ == 0 && rotate_ == 0 && gc(GcIndex::enable_set_reset) == 0) pipeline_ = kPlainWrite;
+  bit_mask32_ = all_planes(gc(GcIndex::bit_mask));
   set_reset32_ = spread_planes(gc(GcIndex::set_reset));
   enable_set_reset32_ = spread_planes(gc(GcIndex::enable_set_reset));
   set_reset_enabled32_ = set_reset32_ & enable_set_reset32_;

@@ -189,12 +189,6 @@ class EgaVga {
   static constexpr int kCrtcRegisters = 0x19;
   static constexpr int kDacEntries = 256;
 
-  // Input status 1 timing, in status reads (the machine's I/O clock): the display
-  // enable bit toggles every few reads, and a frame ends with a short vertical retrace.
-  static constexpr uint64_t kStatusReadsPerLine = 4;  // last half of a line: retrace
-  static constexpr uint64_t kStatusReadsPerFrame = 1024;
-  static constexpr uint64_t kVerticalRetraceReads = 64;  // the last reads of a frame
-
   // Text blinking, in frames shown.
   static constexpr uint32_t kCursorBlinkFrames = 8;  // cursor on for 8, off for 8
   static constexpr uint32_t kTextBlinkFrames = 16;   // blinking characters likewise
@@ -217,6 +211,7 @@ class EgaVga {
   uint8_t switch_setting() const;
 
   // Ports; `clock` is the machine's I/O clock, already advanced for a status read.
+  // An absent card reads FFh; the machine sends writes only to a present one.
   uint8_t port_in(uint16_t port, uint64_t clock);
   void port_out(uint16_t port, uint8_t v);
 
@@ -264,7 +259,7 @@ class EgaVga {
   void render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const;
 
  private:
-  void write_port(uint16_t port, uint8_t v);  // all but the graphics controller's hot pair
+  void write_port(uint16_t port, uint8_t v);  // all but the graphics controller's ports
   void write_seq(uint8_t v);
   void write_gc(uint8_t v);
   void write_attr(uint8_t v);
@@ -318,13 +313,14 @@ class EgaVga {
   uint32_t address_mask_ = kPlaneSize - 1;  // clears bit 0 in chain odd/even
   std::array<uint32_t, 2> plane_enable_{};  // map mask by address parity, packed
   std::array<uint8_t, 2> read_shift_{};     // bit offset of the read plane by parity
-  uint8_t pipeline_ = 0;  // write mode x 4 + logical function; kDropWrite: none
+  uint8_t pipeline_ = 0;  // write mode x 4 + logical function, or one of these:
+  static constexpr uint8_t kDropWrite = 16;   // the EGA's undefined write mode 3
+  static constexpr uint8_t kPlainWrite = 17;  // mode 0 replace, no rotation, no set/reset
   bool read_compare_ = false;
-  uint8_t rotate_ = 0, bit_mask_ = 0xFF;
+  uint8_t rotate_ = 0;
   uint32_t bit_mask32_ = 0xFFFFFFFFu;
   uint32_t set_reset32_ = 0, set_reset_enabled32_ = 0, enable_set_reset32_ = 0;
   uint32_t compare32_ = 0, dont_care32_ = 0;
-  static constexpr uint8_t kDropWrite = 16;
 };
 
 // The byte repeated in all four planes, and a 4-bit plane set spread to bytes.
@@ -372,8 +368,10 @@ inline void EgaVga::mem_write(uint32_t phys, uint8_t v) {
     return (all_planes(rotated(v)) & ~enable_set_reset32_) | set_reset_enabled32_;
   };
   // Write mode 3: set/reset under the rotated byte and the bit mask.
-  auto mode3_mask = [&] { return all_planes(static_cast<uint8_t>(rotated(v) & bit_mask_)); };
-  // One dispatch on write mode and logical function together.
+  auto mode3_mask = [&] { return all_planes(rotated(v)) & bit_mask32_; };
+  // The plain store (write mode 0, replace, nothing rotated or set) of the BIOS and of
+  // block copies first, then one dispatch on write mode and logical function together.
+  if (pipeline_ == kPlainWrite) return write_planes<0>(a, all_planes(v), bit_mask32_);
   switch (pipeline_) {
     case 0: return write_planes<0>(a, mode0(), bit_mask32_);
     case 1: return write_planes<1>(a, mode0(), bit_mask32_);
@@ -394,12 +392,10 @@ inline void EgaVga::mem_write(uint32_t phys, uint8_t v) {
 }
 
 inline void EgaVga::port_out(uint16_t port, uint8_t v) {
-  if (!present_) return;
   // The graphics controller first: drawing code writes it per pixel.
   if (port == vga_port::gc_data) {
     if (gc_index_ == static_cast<uint8_t>(GcIndex::bit_mask)) {
       gc_[gc_index_] = v;
-      bit_mask_ = v;
       bit_mask32_ = all_planes(v);
     } else {
       write_gc(v);

@@ -41,7 +41,7 @@ uint8_t Machine::in(uint16_t port) {
   return 0xFF;
 }
 
-void Machine::out(uint16_t port, uint8_t v) {
+void Machine::out_other(uint16_t port, uint8_t v) {
   if (port >= 0x3B0 && port <= 0x3DF) video_written_ = true;
   if (port >= 0x3B0 && port <= 0x3BF) {
     const bool ega_mono = ega.present() && ega.mono_io();
@@ -59,7 +59,7 @@ void Machine::out(uint16_t port, uint8_t v) {
   }
 }
 
-uint8_t Machine::read_phys(uint32_t a) {
+uint8_t Machine::read_other(uint32_t a) {
   if (a >= 0xA0000 && a < 0xC0000) {
     if (ega.present() && ega.maps(a)) return ega.mem_read(a);
     if (mono.present() && mono.maps(a)) return mono.mem_read(a);
@@ -70,7 +70,7 @@ uint8_t Machine::read_phys(uint32_t a) {
   return 0xFF;
 }
 
-void Machine::write_phys(uint32_t a, uint8_t v) {
+void Machine::write_other(uint32_t a, uint8_t v) {
   if (a >= 0xA0000 && a < 0xC0000) {
     video_written_ = true;
     if (ega.present() && ega.maps(a)) ega.mem_write(a, v);

@@ -43,15 +43,31 @@ class Machine {
 
   const Config& config() const { return config_; }
 
-  // Ports. Absent hardware reads FFh and ignores writes.
+  // Ports. Absent hardware reads FFh and ignores writes. Drawing code writes the
+  // EGA/VGA's own block (3C0h-3CFh) per pixel, so that goes to the card inline.
   uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
+  void out(uint16_t port, uint8_t value) {
+    if (static_cast<uint16_t>(port - 0x3C0) < 0x10 && ega.present()) {
+      video_written_ = true;
+      ega.port_out(port, value);
+    } else {
+      out_other(port, value);
+    }
+  }
 
-  // Memory by segment:offset (real-mode physical address seg * 16 + off).
+  // Memory by segment:offset (real-mode physical address seg * 16 + off). The EGA/VGA
+  // window is reached inline, as the plotting loop reaches it once per point.
   uint8_t read(uint16_t seg, uint16_t off) { return read_phys(phys(seg, off)); }
   void write(uint16_t seg, uint16_t off, uint8_t v) { write_phys(phys(seg, off), v); }
-  uint8_t read_phys(uint32_t a);
-  void write_phys(uint32_t a, uint8_t v);
+  uint8_t read_phys(uint32_t a) { return ega.maps(a) ? ega.mem_read(a) : read_other(a); }
+  void write_phys(uint32_t a, uint8_t v) {
+    if (ega.maps(a)) {
+      video_written_ = true;
+      ega.mem_write(a, v);
+    } else {
+      write_other(a, v);
+    }
+  }
 
   // Software interrupts. A plotting loop asks the mouse driver once per point, so
   // INT 33h is dispatched inline (function 3 inline to the end).
@@ -147,6 +163,10 @@ class Machine {
   }
 
  private:
+  void out_other(uint16_t port, uint8_t value);
+  uint8_t read_other(uint32_t a);
+  void write_other(uint32_t a, uint8_t v);
+
   Config config_;
   Frontend* frontend_ = nullptr;
   uint64_t input_polls_ = 0;
