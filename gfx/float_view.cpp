@@ -30,7 +30,9 @@ void install_hooks() {
 }  // namespace
 
 int16_t _flt_to_int(double v) {
-  const double r = std::trunc(v > 0 ? v + 0.5 : v + -0.5);
+  // v + 0.5 above zero, v - 0.5 otherwise; copysign gives the same sums without a
+  // branch that scattered orbit points mispredict. (At zero both give 0.)
+  const double r = std::trunc(v + std::copysign(0.5, v));
   if (std::isnan(r) || r < -32768.0) return -32768;
   if (r > 32767.0) return 32767;
   return static_cast<int16_t>(r);
