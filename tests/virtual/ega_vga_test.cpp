@@ -21,8 +21,14 @@ struct Card {
     return c;
   }
 
-  void seq(SeqIndex i, uint8_t v) { m.out(0x3C4, static_cast<uint8_t>(i)), m.out(0x3C5, v); }
-  void gc(GcIndex i, uint8_t v) { m.out(0x3CE, static_cast<uint8_t>(i)), m.out(0x3CF, v); }
+  void seq(SeqIndex i, uint8_t v) {
+    m.out(0x3C4, static_cast<uint8_t>(i));
+    m.out(0x3C5, v);
+  }
+  void gc(GcIndex i, uint8_t v) {
+    m.out(0x3CE, static_cast<uint8_t>(i));
+    m.out(0x3CF, v);
+  }
   void crtc(EgaCrtcIndex i, uint8_t v) {
     m.out(m.ega.crtc_port(), static_cast<uint8_t>(i));
     m.out(static_cast<uint16_t>(m.ega.crtc_port() + 1), v);
@@ -36,7 +42,7 @@ struct Card {
   }
   void dac(int index, uint8_t r, uint8_t g, uint8_t b) {
     m.out(0x3C8, static_cast<uint8_t>(index));
-    m.out(0x3C9, r), m.out(0x3C9, g), m.out(0x3C9, b);
+    for (uint8_t c : {r, g, b}) m.out(0x3C9, c);
   }
 
   // Sequential planes at A000 (64K), write mode 0, replace, all planes, full mask.
@@ -543,7 +549,9 @@ TEST(EgaVgaRender, DisplayColours) {
   // A monochrome analog monitor weighs green most, then red, then blue.
   Card card(Adapter::vga_mono);
   sixteen_colours(card);
-  card.dac(1, 63, 0, 0), card.dac(2, 0, 63, 0), card.dac(3, 0, 0, 63);
+  card.dac(1, 63, 0, 0);
+  card.dac(2, 0, 63, 0);
+  card.dac(3, 0, 0, 63);
   for (int i = 1; i <= 3; ++i) card.attr(i, static_cast<uint8_t>(i));
   Frame f;
   card.m.ega.render(f, card.m.fonts, 0);
@@ -640,7 +648,10 @@ TEST(EgaVgaRender, CgaBanksThroughOddEven) {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) {
         const int k = (cga[0x2000 * (y & 1) + 80 * (y >> 1) + x / 4] >> (6 - 2 * (x % 4))) & 3;
-        if (!seen[k]) seen[k] = true, colour[k] = f.at(x, y);
+        if (!seen[k]) {
+          seen[k] = true;
+          colour[k] = f.at(x, y);
+        }
         ASSERT_EQ(hex(f.at(x, y)), hex(colour[k])) << x << "," << y;
       }
     EXPECT_NE(colour[0], colour[1]);
