@@ -1,0 +1,181 @@
+// The explorer in the real SDL window on an X server of its own (Xvfb), driven by
+// xdotool as a user would drive it: menu key, a parameter, a click, a zoom, ESC, ESC.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "explorer/menu.h"
+#include "explorer_fixture.h"
+#include "host/run.h"
+
+namespace {
+
+using explorertest::ExplorerFixture;
+
+bool installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Waits up to `seconds` for the child; false when it is still running.
+bool wait_child(pid_t pid, int seconds, int& status) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// An X server on a display number it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the number, once it is ready
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n')));
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      if (!wait_child(pid_, 10, status)) kill(pid_, SIGKILL), waitpid(pid_, &status, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Width, height and RGB pixels of a PNG file; empty when it cannot be read.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+Image read_png(const std::string& path) {
+  Image img;
+  png_image p{};
+  p.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&p, path.c_str())) return img;
+  p.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(p));
+  if (!png_image_finish_read(&p, nullptr, buf.data(), 0, nullptr)) return img;
+  img.width = static_cast<int>(p.width);
+  img.height = static_cast<int>(p.height);
+  img.rgb = std::move(buf);
+  return img;
+}
+
+class Window : public ExplorerFixture {};
+
+TEST_F(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
+  if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string dir = temp_file("window");
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("DISPLAY", x.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    if (chdir(dir.c_str()) != 0) _exit(100);
+    host::Options o;
+    o.config.adapter = pcv::Adapter::vga;
+    o.scale = 1;  // window pixels are screen pixels
+    _exit(host::run(o, explorer::main));
+  }
+
+  const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
+  auto step = [&](const std::string& args) {
+    EXPECT_EQ(std::system((xdo + args + " >/dev/null 2>&1").c_str()), 0) << args;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // let the program take it
+  };
+  auto output = [&](const std::string& args) {
+    std::string out;
+    if (FILE* p = popen((xdo + args).c_str(), "r")) {
+      char buf[256];
+      while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+      pclose(p);
+    }
+    return out;
+  };
+  const std::string found = output("search --sync --onlyvisible --name 'map-explorer - VGA'");
+  const std::string id = found.substr(0, found.find('\n'));
+  ASSERT_FALSE(id.empty());
+  // The window shows the 640 x 480 screen scaled to its size (4:3 kept, so filled).
+  const std::string geometry = output("getwindowgeometry --shell " + id);
+  auto field = [&](const std::string& name) {
+    const size_t at = geometry.find(name + "=");
+    return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + name.size() + 1);
+  };
+  const int ww = field("WIDTH"), wh = field("HEIGHT");
+  ASSERT_GT(ww, 0);
+  ASSERT_GT(wh, 0);
+  auto at = [&](int sx, int sy) {  // the window pixel over the middle of screen pixel (sx, sy)
+    return "mousemove --window " + id + " " + std::to_string((2 * sx + 1) * ww / 1280) + " " +
+           std::to_string((2 * sy + 1) * wh / 960);
+  };
+  step("windowfocus --sync " + id);
+  step(at(5, 5));
+  step("key 3");
+  step("type 1.39");
+  step("key Return");
+  step("key Return");
+  step("key space");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  step(at(200, 100) + " click 1");  // a new starting point
+  step("key z");
+  step(at(320, 240) + " click 1");  // the box's centre
+  step(at(480, 360));
+  step("click 1");  // a quarter of the screen each way: the view becomes -0.75..0.75
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  step("key F12");  // the window's screenshot
+  step("key Escape");
+  step("key Escape");
+
+  int status = -1;
+  const bool ended = wait_child(child, 30, status);
+  if (!ended) kill(child, SIGKILL), waitpid(child, &status, 0);
+  ASSERT_TRUE(ended) << "the program did not end after ESC, ESC";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The screenshot shows the zoomed attractor: colour 3 (cyan) on black, 640 x 480.
+  const Image shot = read_png(dir + "/map-explorer-0001.png");
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  int cyan = 0, other = 0;
+  for (size_t i = 0; i < shot.rgb.size(); i += 3) {
+    const uint8_t r = shot.rgb[i], g = shot.rgb[i + 1], b = shot.rgb[i + 2];
+    if (r == 0 && g == 0 && b == 0) continue;
+    (r == 0x00 && g == 0xAA && b == 0xAA ? cyan : other)++;
+  }
+  EXPECT_GT(cyan, 1000);
+  EXPECT_LT(other, 200);  // the mouse cursor at most
+}
+
+}  // namespace
