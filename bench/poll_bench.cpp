@@ -96,7 +96,8 @@ void poll_benchmark(benchmark::State& state, Poll poll) {
   for (auto _ : state) batch();
   const double polls = static_cast<double>(state.iterations()) * kBatch;
   state.counters["x_plain_call"] = (thread_cpu_ns() - start) / polls / plain;
-  state.counters["polls"] = benchmark::Counter(polls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["polls"] =
+      benchmark::Counter(polls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainCall(benchmark::State& state) {

@@ -67,8 +67,10 @@ class Console : public testing::Test {
   // Characters and attributes of the 80-column text page at B800h.
   std::string text(int row, int col, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i)
-      s.push_back(static_cast<char>(pc::peekb(0xB800, static_cast<uint16_t>((row * 80 + col + i) * 2))));
+    for (int i = 0; i < n; ++i) {
+      const auto cell = static_cast<uint16_t>(row * 80 + col + i);
+      s.push_back(static_cast<char>(pc::peekb(0xB800, static_cast<uint16_t>(cell * 2))));
+    }
     return s;
   }
   uint8_t attribute(int row, int col) {
@@ -156,7 +158,11 @@ TEST_F(Console, LineInputEditsEchoesAndRefusesWhatDoesNotFit) {
        {"abc", "xy"},
        "abc\a\a\r\nxy\r\n"},
       {"only the NUL fits", {"a", "Enter"}, 1, {""}, "\a\r\n"},
-      {"extended and control keys", {"a", "F1", "Ctrl+B", "Esc", "b", "Enter"}, 16, {"ab"}, "ab\r\n"},
+      {"extended and control keys",
+       {"a", "F1", "Ctrl+B", "Esc", "b", "Enter"},
+       16,
+       {"ab"},
+       "ab\r\n"},
       {"Ctrl+Z at the start", {"Ctrl+Z"}, 16, {"<eof>"}, "^Z\r\n"},
       {"Ctrl+Z inside a line", {"a", "Ctrl+Z", "b", "Enter"}, 16, {"ab"}, "ab\r\n"},
       {"input ends inside a line", {"a", "b"}, 16, {"ab", "<eof>"}, "ab\r\n"},

@@ -77,7 +77,8 @@ class KeyReads : public testing::Test {
 };
 
 TEST_F(KeyReads, ExtendedKeysReadAsZeroThenScanCode) {
-  for (const char* name : {"F1", "a", "Alt+N", "End", "Enter"}) ASSERT_TRUE(m_.keyboard.push(*key_by_name(name)));
+  for (const char* name : {"F1", "a", "Alt+N", "End", "Enter"})
+    ASSERT_TRUE(m_.keyboard.push(*key_by_name(name)));
   ASSERT_TRUE(m_.keyboard.push({0x48, 0xE0}));  // the grey Up key of an enhanced keyboard
   const std::vector<int> expected = {0, 0x3B, 'a', 0, 0x31, 0, 0x4F, 0x0D, 0, 0x48};
   std::vector<int> got;

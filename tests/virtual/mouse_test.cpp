@@ -351,7 +351,8 @@ TEST_F(Mouse, TextCursorChangesTheCellShownNotTheMemory) {
     install(&m_);
     for (int y = 0; y < ch; ++y)
       for (int x = 0; x < cw; ++x)
-        ASSERT_EQ(frame.at(5 * cw + x, 2 * ch + y), expected.at(5 * cw + x, 2 * ch + y)) << x << "," << y;
+        ASSERT_EQ(frame.at(5 * cw + x, 2 * ch + y), expected.at(5 * cw + x, 2 * ch + y))
+            << x << "," << y;
   }
 }
 
