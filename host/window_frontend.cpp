@@ -152,7 +152,8 @@ WindowFrontend::WindowFrontend(pcv::Machine& m, const WindowSettings& settings)
     SDL_Quit();
     throw NoDisplay(sdl_error("cannot open a window"));
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: presenting runs on the program's thread, which must not wait for the beam.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     const std::string why = sdl_error("cannot draw in the window");
@@ -179,6 +180,14 @@ void WindowFrontend::set_title() {
 
 void WindowFrontend::present(const pcv::Machine& m) {
   pcv::render_frame(m, frame_);
+  // A program that waits shows the same picture frame after frame: draw only news.
+  if (!stale_ && frame_.pixels == shown_) {
+    if (still_frames_ < kStillFrames) ++still_frames_;
+    return;
+  }
+  still_frames_ = 0;
+  shown_ = frame_.pixels;
+  stale_ = false;
   if (texture_ == nullptr || texture_w_ != frame_.width || texture_h_ != frame_.height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -246,8 +255,10 @@ void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
       close();
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        stale_ = true;
         present(m);
+      }
       return;
     case SDL_KEYDOWN: {
       const SDL_Keycode sym = e.key.keysym.sym;
@@ -301,22 +312,31 @@ void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
   }
 }
 
-void WindowFrontend::pump(pcv::Machine& m) {
+bool WindowFrontend::pump(pcv::Machine& m) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(m, e);
+  bool any = false;
+  while (SDL_PollEvent(&e)) {
+    handle(m, e);
+    any = true;
+  }
+  return any;
 }
 
 // Input goes in at the program's next input poll, not in the middle of whatever the
 // tick interrupted: that is a point a headless replay can name exactly.
 void WindowFrontend::frame(pcv::Machine& m) {
-  pump(m);
+  const bool input = pump(m);
   while (paused_) {
     // The machine stands still until Pause again; the window stays live.
     present(m);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 100)) handle(m, e);
   }
-  present(m);
+  // Once the picture has stood still for a while, and no host input comes, a quarter
+  // of the frames are enough to notice the next change: a waiting program then costs
+  // little more than its polls.
+  ++frames_;
+  if (input || still_frames_ < kStillFrames || frames_ % kStillStride == 0) present(m);
   if (!input_.empty()) m.set_poll_alarm(m.input_polls() + 1);
 }
 

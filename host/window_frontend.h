@@ -54,7 +54,7 @@ class WindowFrontend : public pcv::Frontend {
  private:
   void present(const pcv::Machine& m);
   void handle(pcv::Machine& m, const SDL_Event& e);
-  void pump(pcv::Machine& m);
+  bool pump(pcv::Machine& m);  // handles the pending host events; false if none
   void queue_move(int window_x, int window_y);
   void screenshot(const pcv::Machine& m);
   void set_title();
@@ -65,6 +65,12 @@ class WindowFrontend : public pcv::Frontend {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   pcv::Frame frame_;
+  std::vector<uint32_t> shown_;  // the pixels in the window now
+  bool stale_ = true;            // the window needs drawing whatever the pixels
+  static constexpr int kStillFrames = 30;  // frames unchanged before the slower rate
+  static constexpr uint32_t kStillStride = 4;
+  int still_frames_ = 0;
+  uint32_t frames_ = 0;
   SDL_Rect dest_{0, 0, 1, 1};  // where the screen shows, in output pixels
   std::string title_;
   Recorder* recorder_ = nullptr;
