@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,34 @@ inline PixelSet GraphicsScreen::lit() const {
     for (int x = 0; x < width(); ++x)
       if (pixel(x, y) != 0) s.insert({x, y});
   return s;
+}
+
+// Width, height and RGB pixels of a PNG file; empty when it cannot be read.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+
+  int count(uint32_t colour) const {  // pixels of 0xRRGGBB
+    int n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+      n += ((uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]) == colour;
+    return n;
+  }
+};
+inline constexpr uint32_t kBlack = 0x000000, kCyan = 0x00AAAA;
+
+inline Image read_png(const std::string& path) {
+  Image img;
+  png_image p{};
+  p.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&p, path.c_str())) return img;
+  p.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(p));
+  if (!png_image_finish_read(&p, nullptr, buf.data(), 0, nullptr)) return img;
+  img.width = static_cast<int>(p.width);
+  img.height = static_cast<int>(p.height);
+  img.rgb = std::move(buf);
+  return img;
 }
 
 inline std::vector<uint8_t> read_file(const std::string& path) {

@@ -1,7 +1,6 @@
 // The explorer in the real SDL window on an X server of its own (Xvfb), driven by
 // xdotool as a user would drive it: menu key, a parameter, a click, a zoom, ESC, ESC.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,8 @@
 namespace {
 
 using explorertest::ExplorerFixture;
+using explorertest::Image;
+using explorertest::read_png;
 
 bool installed(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -68,25 +69,6 @@ class Xvfb {
   pid_t pid_ = -1;
   std::string display_;
 };
-
-// Width, height and RGB pixels of a PNG file; empty when it cannot be read.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-Image read_png(const std::string& path) {
-  Image img;
-  png_image p{};
-  p.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&p, path.c_str())) return img;
-  p.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(p));
-  if (!png_image_finish_read(&p, nullptr, buf.data(), 0, nullptr)) return img;
-  img.width = static_cast<int>(p.width);
-  img.height = static_cast<int>(p.height);
-  img.rgb = std::move(buf);
-  return img;
-}
 
 class Window : public ExplorerFixture {};
 
@@ -168,14 +150,9 @@ TEST_F(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   const Image shot = read_png(dir + "/map-explorer-0001.png");
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
-  int cyan = 0, other = 0;
-  for (size_t i = 0; i < shot.rgb.size(); i += 3) {
-    const uint8_t r = shot.rgb[i], g = shot.rgb[i + 1], b = shot.rgb[i + 2];
-    if (r == 0 && g == 0 && b == 0) continue;
-    (r == 0x00 && g == 0xAA && b == 0xAA ? cyan : other)++;
-  }
-  EXPECT_GT(cyan, 1000);
-  EXPECT_LT(other, 200);  // the mouse cursor at most
+  EXPECT_GT(shot.count(explorertest::kCyan), 1000);
+  EXPECT_LT(shot.width * shot.height - shot.count(explorertest::kCyan) - shot.count(explorertest::kBlack),
+            200);  // the mouse cursor at most
 }
 
 }  // namespace
