@@ -1,7 +1,9 @@
 // The colour graphics adapter: 16 KB at B800h, ports 3D0h-3DFh.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 #include "pc/virtual/crtc6845.h"
@@ -65,6 +67,16 @@ class Cga {
   bool maps(uint32_t phys) const { return phys - kBase < decoded_; }
   uint8_t mem_read(uint32_t phys) const { return vram[phys & (kMemory - 1)]; }
   void mem_write(uint32_t phys, uint8_t v) { vram[phys & (kMemory - 1)] = v; }
+  // A string store of n bytes; the run splits where the mirrored memory wraps.
+  void fill(uint32_t phys, uint8_t v, uint32_t n) {
+    while (n != 0) {
+      const uint32_t off = phys & (kMemory - 1);
+      const uint32_t run = std::min(n, kMemory - off);
+      std::memset(vram.data() + off, v, run);
+      phys += run;
+      n -= run;
+    }
+  }
 
   uint8_t mode_control() const { return mode_; }
   uint8_t colour_select() const { return colour_; }

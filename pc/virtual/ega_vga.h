@@ -220,6 +220,10 @@ class EgaVga {
   uint8_t mem_read(uint32_t phys);
   // Inlined into the machine's memory dispatch: the plotting loop's inner step.
   [[gnu::always_inline]] void mem_write(uint32_t phys, uint8_t v);
+  // n writes of the same byte from phys on (a string store), all inside the window.
+  // No write reads memory, so the latches and the pipeline's result stay the same
+  // across the run: it is computed once.
+  void fill(uint32_t phys, uint8_t v, uint32_t n);
 
   // Direct access for the BIOS, the renderer and tests (no pipeline, no latches).
   uint8_t plane(int p, uint32_t off) const {
@@ -274,7 +278,15 @@ class EgaVga {
   template <int kFunction>
   uint32_t combine(uint32_t d) const;
   template <int kFunction>
-  void write_planes(uint32_t a, uint32_t value, uint32_t mask);
+  uint32_t blend(uint32_t value, uint32_t mask) const;
+  // The four plane bytes a CPU write of v produces before the map mask; false when the
+  // write stores nothing (the EGA's undefined write mode 3).
+  [[gnu::always_inline]] bool pipeline_out(uint8_t v, uint32_t& out) const;
+  void store(uint32_t a, uint32_t out) {
+    const uint32_t enable = plane_enable_[a & 1];
+    uint32_t& cell = planes_[a & address_mask_];
+    cell = (cell & ~enable) | (out & enable);
+  }
   uint8_t rotated(uint8_t v) const {
     return static_cast<uint8_t>((v >> rotate_) | (v << ((8 - rotate_) & 7)));
   }
@@ -354,15 +366,11 @@ inline uint32_t EgaVga::combine(uint32_t d) const {
 }
 
 template <int kFunction>
-inline void EgaVga::write_planes(uint32_t a, uint32_t value, uint32_t mask) {
-  const uint32_t out = (combine<kFunction>(value) & mask) | (latch_ & ~mask);
-  const uint32_t enable = plane_enable_[a & 1];
-  uint32_t& cell = planes_[a & address_mask_];
-  cell = (cell & ~enable) | (out & enable);
+inline uint32_t EgaVga::blend(uint32_t value, uint32_t mask) const {
+  return (combine<kFunction>(value) & mask) | (latch_ & ~mask);
 }
 
-inline void EgaVga::mem_write(uint32_t phys, uint8_t v) {
-  const uint32_t a = phys - window_base_;
+inline bool EgaVga::pipeline_out(uint8_t v, uint32_t& out) const {
   // Write mode 0: the rotated byte, or set/reset in the planes where it is enabled.
   auto mode0 = [&] {
     return (all_planes(rotated(v)) & ~enable_set_reset32_) | set_reset_enabled32_;
@@ -371,24 +379,39 @@ inline void EgaVga::mem_write(uint32_t phys, uint8_t v) {
   auto mode3_mask = [&] { return all_planes(rotated(v)) & bit_mask32_; };
   // The plain store (write mode 0, replace, nothing rotated or set) of the BIOS and of
   // block copies first, then one dispatch on write mode and logical function together.
-  if (pipeline_ == kPlainWrite) return write_planes<0>(a, all_planes(v), bit_mask32_);
-  switch (pipeline_) {
-    case 0: return write_planes<0>(a, mode0(), bit_mask32_);
-    case 1: return write_planes<1>(a, mode0(), bit_mask32_);
-    case 2: return write_planes<2>(a, mode0(), bit_mask32_);
-    case 3: return write_planes<3>(a, mode0(), bit_mask32_);
-    case 4: case 5: case 6: case 7:  // write mode 1: the latches, whatever the function
-      return write_planes<0>(a, latch_, 0xFFFFFFFFu);
-    case 8: return write_planes<0>(a, spread_planes(v), bit_mask32_);
-    case 9: return write_planes<1>(a, spread_planes(v), bit_mask32_);
-    case 10: return write_planes<2>(a, spread_planes(v), bit_mask32_);
-    case 11: return write_planes<3>(a, spread_planes(v), bit_mask32_);
-    case 12: return write_planes<0>(a, set_reset32_, mode3_mask());
-    case 13: return write_planes<1>(a, set_reset32_, mode3_mask());
-    case 14: return write_planes<2>(a, set_reset32_, mode3_mask());
-    case 15: return write_planes<3>(a, set_reset32_, mode3_mask());
-    default: return;  // the EGA's undefined write mode 3 writes nothing
+  if (pipeline_ == kPlainWrite) {
+    out = blend<0>(all_planes(v), bit_mask32_);
+    return true;
   }
+  switch (pipeline_) {
+    case 0: out = blend<0>(mode0(), bit_mask32_); return true;
+    case 1: out = blend<1>(mode0(), bit_mask32_); return true;
+    case 2: out = blend<2>(mode0(), bit_mask32_); return true;
+    case 3: out = blend<3>(mode0(), bit_mask32_); return true;
+    case 4: case 5: case 6: case 7:  // write mode 1: the latches, whatever the function
+      out = latch_;
+      return true;
+    case 8: out = blend<0>(spread_planes(v), bit_mask32_); return true;
+    case 9: out = blend<1>(spread_planes(v), bit_mask32_); return true;
+    case 10: out = blend<2>(spread_planes(v), bit_mask32_); return true;
+    case 11: out = blend<3>(spread_planes(v), bit_mask32_); return true;
+    case 12: out = blend<0>(set_reset32_, mode3_mask()); return true;
+    case 13: out = blend<1>(set_reset32_, mode3_mask()); return true;
+    case 14: out = blend<2>(set_reset32_, mode3_mask()); return true;
+    case 15: out = blend<3>(set_reset32_, mode3_mask()); return true;
+    default: return false;  // the EGA's undefined write mode 3 writes nothing
+  }
+}
+
+inline void EgaVga::mem_write(uint32_t phys, uint8_t v) {
+  uint32_t out;
+  if (pipeline_out(v, out)) store(phys - window_base_, out);
+}
+
+inline void EgaVga::fill(uint32_t phys, uint8_t v, uint32_t n) {
+  uint32_t out;
+  if (!pipeline_out(v, out)) return;
+  for (uint32_t a = phys - window_base_, end = a + n; a != end; ++a) store(a, out);
 }
 
 inline void EgaVga::port_out(uint16_t port, uint8_t v) {

@@ -1,5 +1,6 @@
 #include "pc/virtual/machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pcv {
@@ -59,26 +60,26 @@ void Machine::out_other(uint16_t port, uint8_t v) {
   }
 }
 
-uint8_t Machine::read_other(uint32_t a) {
-  if (a >= 0xA0000 && a < 0xC0000) {
-    if (ega.present() && ega.maps(a)) return ega.mem_read(a);
-    if (mono.present() && mono.maps(a)) return mono.mem_read(a);
-    if (cga.present() && cga.maps(a)) return cga.mem_read(a);
-    return 0xFF;
+void Machine::fill(uint16_t seg, uint16_t off, uint8_t v, uint16_t count) {
+  uint32_t left = count;
+  while (left != 0) {
+    const uint32_t run = std::min<uint32_t>(left, 0x10000u - off);
+    const uint32_t a = phys(seg, off);
+    // Each card decodes one contiguous range, so a run whose two ends go to the same
+    // card lies wholly in its memory and is stored in one go; anything else byte by
+    // byte, as the CPU would.
+    const Decoder d = decoder(a);
+    if (d != Decoder::none && d == decoder(a + run - 1)) {
+      video_written_ = true;
+      if (d == Decoder::ega) ega.fill(a, v, run);
+      else if (d == Decoder::mono) mono.fill(a, v, run);
+      else cga.fill(a, v, run);
+    } else {
+      for (uint32_t i = 0; i < run; ++i) write_phys(a + i, v);
+    }
+    off = static_cast<uint16_t>(off + run);
+    left -= run;
   }
-  if (a < kLowMemory) return low[a];
-  return 0xFF;
-}
-
-void Machine::write_other(uint32_t a, uint8_t v) {
-  if (a >= 0xA0000 && a < 0xC0000) {
-    video_written_ = true;
-    if (ega.present() && ega.maps(a)) ega.mem_write(a, v);
-    else if (mono.present() && mono.maps(a)) mono.mem_write(a, v);
-    else if (cga.present() && cga.maps(a)) cga.mem_write(a, v);
-    return;
-  }
-  if (a < kLowMemory) low[a] = v;
 }
 
 uint16_t Machine::other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {

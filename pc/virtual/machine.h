@@ -59,15 +59,32 @@ class Machine {
   // window is reached inline, as the plotting loop reaches it once per point.
   uint8_t read(uint16_t seg, uint16_t off) { return read_phys(phys(seg, off)); }
   void write(uint16_t seg, uint16_t off, uint8_t v) { write_phys(phys(seg, off), v); }
-  uint8_t read_phys(uint32_t a) { return ega.maps(a) ? ega.mem_read(a) : read_other(a); }
+  // Each card decodes one contiguous range, empty when the card is absent; the EGA/VGA
+  // comes first, then the monochrome card, then the CGA. Low memory lies below all.
+  uint8_t read_phys(uint32_t a) {
+    if (ega.maps(a)) return ega.mem_read(a);
+    if (mono.maps(a)) return mono.mem_read(a);
+    if (cga.maps(a)) return cga.mem_read(a);
+    return a < kLowMemory ? low[a] : 0xFF;
+  }
   void write_phys(uint32_t a, uint8_t v) {
     if (ega.maps(a)) {
       video_written_ = true;
       ega.mem_write(a, v);
-    } else {
-      write_other(a, v);
+    } else if (mono.maps(a)) {
+      video_written_ = true;
+      mono.mem_write(a, v);
+    } else if (cga.maps(a)) {
+      video_written_ = true;
+      cga.mem_write(a, v);
+    } else if (a < kLowMemory) {
+      low[a] = v;
     }
   }
+
+  // A string store: count bytes of v from seg:off on, the offset wrapping inside the
+  // segment. Box fills and screen clears arrive here a row at a time.
+  void fill(uint16_t seg, uint16_t off, uint8_t v, uint16_t count);
 
   // Software interrupts. A plotting loop asks the mouse driver once per point, so
   // INT 33h is dispatched inline (function 3 inline to the end).
@@ -163,9 +180,14 @@ class Machine {
   }
 
  private:
+  enum class Decoder : uint8_t { none, ega, mono, cga };
+  // Which card a memory access at a reaches, in the order read_phys tries them.
+  Decoder decoder(uint32_t a) const {
+    return ega.maps(a) ? Decoder::ega : mono.maps(a) ? Decoder::mono
+                                      : cga.maps(a)  ? Decoder::cga
+                                                     : Decoder::none;
+  }
   void out_other(uint16_t port, uint8_t value);
-  uint8_t read_other(uint32_t a);
-  void write_other(uint32_t a, uint8_t v);
 
   Config config_;
   Frontend* frontend_ = nullptr;

@@ -3,7 +3,9 @@
 // 32 KB pages.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 #include "pc/virtual/crtc6845.h"
@@ -70,6 +72,16 @@ class MonoCard {
   bool maps(uint32_t phys) const { return phys - kBase < decoded_; }
   uint8_t mem_read(uint32_t phys) const { return vram[(phys - kBase) & address_mask_]; }
   void mem_write(uint32_t phys, uint8_t v) { vram[(phys - kBase) & address_mask_] = v; }
+  // A string store of n bytes; the run splits where the mirrored memory wraps.
+  void fill(uint32_t phys, uint8_t v, uint32_t n) {
+    while (n != 0) {
+      const uint32_t off = (phys - kBase) & address_mask_;
+      const uint32_t run = std::min(n, address_mask_ + 1 - off);
+      std::memset(vram.data() + off, v, run);
+      phys += run;
+      n -= run;
+    }
+  }
 
   uint8_t mode_control() const { return mode_; }
   uint8_t configuration() const { return config_; }

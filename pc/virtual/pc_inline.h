@@ -49,8 +49,7 @@ inline void write_block(uint16_t seg, uint16_t off, const void* src, uint16_t co
   for (uint16_t i = 0; i < count; ++i) m.write(seg, static_cast<uint16_t>(off + i), p[i]);
 }
 inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count) {
-  pcv::Machine& m = pcv::machine();
-  for (uint16_t i = 0; i < count; ++i) m.write(seg, static_cast<uint16_t>(off + i), value);
+  pcv::machine().fill(seg, off, value, count);
 }
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {
