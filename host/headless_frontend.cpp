@@ -130,7 +130,8 @@ Script parse_script(std::string_view text, const std::string& file) {
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     const std::string_view t = trim(raw);
     if (t.empty() || t.front() == '#') continue;
-    s.commands.push_back(LineParser{file, line}.parse(raw.substr(raw.find(t.front()))));
+    // From the first word on; the end stays as written (it is text for `type`).
+    s.commands.push_back(LineParser{file, line}.parse(raw.substr(static_cast<size_t>(t.data() - raw.data()))));
   }
   return s;
 }
@@ -143,10 +144,6 @@ Script load_script(const std::string& path) {
   if (in.bad()) throw ScriptError(path + ": cannot read the script");
   return parse_script(text.str(), path);
 }
-
-}  // namespace host
-
-namespace host {
 
 namespace {
 // Input polls are key tests and mouse driver calls.
@@ -183,12 +180,14 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
       release_ = c.button;
       release_after_ = mouse_calls(m) + 2;
       break;
-    case Command::Op::wait:
+    case Command::Op::wait: {
       // A block that ended the previous wait counts as one poll (see advance).
+      const uint64_t from = m.input_polls() + (m.input_polls() == stalled_at_ ? 1 : 0);
       waiting_ = true;
-      wait_until_ = m.input_polls() + (m.input_polls() == stalled_at_ ? 1 : 0) + c.count;
+      wait_until_ = c.count > UINT64_MAX - from ? UINT64_MAX : from + c.count;
       stalled_at_ = UINT64_MAX;
       break;
+    }
     case Command::Op::shot: {
       pcv::Frame f;
       pcv::render_frame(m, f);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/virtual/frontend.h"
@@ -57,7 +58,6 @@ class HeadlessFrontend : public pcv::Frontend {
 
   // Every command has run.
   bool used_up() const { return next_ >= script_.commands.size() && idle(); }
-  const std::string& file() const { return script_.file; }
 
  private:
   bool idle() const { return key_pos_ >= keys_.size() && release_ == 0 && !waiting_; }

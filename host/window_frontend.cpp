@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "host/png_writer.h"
@@ -97,8 +98,7 @@ SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h) {
 }
 
 bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out) {
-  const bool alt = (mods & KMOD_ALT) != 0, ctrl = (mods & KMOD_CTRL) != 0,
-             shift = (mods & KMOD_SHIFT) != 0;
+  const bool alt = (mods & KMOD_ALT) != 0, ctrl = (mods & KMOD_CTRL) != 0;
   std::string name;
   if (const char* base = base_key_name(sym, mods)) {
     name = base;
@@ -109,9 +109,9 @@ bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out) {
   } else {
     return false;  // characters come as text input
   }
-  // The modified key when the keyboard knows it, else the key itself: most keys read
-  // the same with Shift, and some with Ctrl or Alt.
-  const char* prefix = alt ? "alt+" : ctrl ? "ctrl+" : shift ? "shift+" : nullptr;
+  // The modified key when the keyboard has it, else the key itself, as Shift+F1 or
+  // Ctrl+Enter reads here like F1 and Enter.
+  const char* prefix = alt ? "alt+" : ctrl ? "ctrl+" : nullptr;
   if (prefix != nullptr) {
     if (const auto k = pcv::key_by_name(prefix + name)) {
       out = *k;
@@ -125,7 +125,7 @@ bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out) {
   return true;
 }
 
-WindowFrontend::WindowFrontend(pcv::Machine& m, const WindowSettings& settings)
+WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& settings)
     : title_(window_title(m.config().adapter)), recorder_(settings.recorder), input_(settings.recorder) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -149,8 +149,9 @@ WindowFrontend::WindowFrontend(pcv::Machine& m, const WindowSettings& settings)
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w * scale, h * scale, flags);
   if (window_ == nullptr) {
+    const std::string why = sdl_error("cannot open a window");
     SDL_Quit();
-    throw NoDisplay(sdl_error("cannot open a window"));
+    throw NoDisplay(why);
   }
   // No vsync: presenting runs on the program's thread, which must not wait for the beam.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -227,10 +228,8 @@ void WindowFrontend::screenshot(const pcv::Machine& m) {
   char name[32];
   for (int i = 1; i < 10000; ++i) {
     std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
-    if (std::FILE* f = std::fopen(name, "rb")) {
-      std::fclose(f);
-      continue;
-    }
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec) || ec) continue;
     pcv::Frame shot;
     pcv::render_frame(m, shot);
     try {

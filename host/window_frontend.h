@@ -42,7 +42,7 @@ bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out);
 class WindowFrontend : public pcv::Frontend {
  public:
   // Opens the window; throws NoDisplay when there is no display to open it on.
-  WindowFrontend(pcv::Machine& m, const WindowSettings& settings);
+  WindowFrontend(const pcv::Machine& m, const WindowSettings& settings);
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
