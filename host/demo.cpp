@@ -16,10 +16,10 @@ enum class Layout { planar, cga, text, none };
 struct Screen {
   Layout layout = Layout::none;
   const char* name = "";
-  uint8_t mode = 3;       // BIOS mode; for text the mode in force at start
-  int width = 640;        // pixels (text: character cells x 8)
+  uint8_t mode = 3;  // BIOS mode; for text the mode in force at start
+  int width = 640;   // pixels (text: character cells x 8)
   int height = 200;
-  int rows = 25;          // text rows
+  int rows = 25;  // text rows
   int columns = 80;
   uint16_t text_seg = 0;  // text layout: B000h or B800h
   // Border, line, second line, dots: colours, or in text the characters drawn.
@@ -89,7 +89,8 @@ Screen graphics_screen() {
   const uint8_t switches = r.cl() & 0x0F;
 
   if (vga) return {Layout::planar, "VGA 640x480", 0x12, 640, 480, 30, 80, 0, {15, 10, 12, 14}};
-  if (ega_mono) return {Layout::planar, "EGA 640x350 mono", 0x0F, 640, 350, 25, 80, 0, {5, 5, 5, 5}};
+  if (ega_mono)
+    return {Layout::planar, "EGA 640x350 mono", 0x0F, 640, 350, 25, 80, 0, {5, 5, 5, 5}};
   if (ega && (switches == 0x09 || switches == 0x03))  // enhanced colour display
     return {Layout::planar, "EGA 640x350", 0x10, 640, 350, 25, 80, 0, {15, 10, 12, 14}};
   if (ega) return {Layout::planar, "EGA 640x200", 0x0E, 640, 200, 25, 80, 0, {15, 10, 12, 14}};
@@ -132,8 +133,8 @@ void plot(const Screen& s, int x, int y, uint8_t colour) {
     case Layout::cga: {
       const auto off = static_cast<uint16_t>((y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2));
       const int shift = 6 - 2 * (x & 3);
-      const auto b = static_cast<uint8_t>((pc::peekb(0xB800, off) & ~(3 << shift)) |
-                                          ((colour & 3) << shift));
+      const auto b =
+          static_cast<uint8_t>((pc::peekb(0xB800, off) & ~(3 << shift)) | ((colour & 3) << shift));
       pc::pokeb(0xB800, off, b);
       break;
     }
@@ -207,14 +208,17 @@ int demo() {
     int10(s.mode);
     if ((int10(0x0F00) & 0x7F) != s.mode) s = text_screen();  // the mode was refused
   }
-  if (s.layout == Layout::text)  // clear the screen: scroll the whole window up
-    int10(0x0600, 0x0700, 0, static_cast<uint16_t>(((s.rows - 1) << 8) | (s.columns - 1)));
+  if (s.layout == Layout::text) {  // clear the screen: scroll the whole window up
+    const auto corner = static_cast<uint16_t>(((s.rows - 1) << 8) | (s.columns - 1));
+    int10(0x0600, 0x0700, 0, corner);
+  }
 
   const bool mouse = int33(0).ax != 0;
   int10(0x0200);
   pc::con_printf("map-explorer demo (%s)\n", s.name);
-  pc::con_puts(s.columns >= 80 || s.layout == Layout::none ? "Click to plot a dot, press keys to see their codes, ESC to leave.\n"
-                               : "Click: dot. Keys: codes. ESC: leave.\n");
+  const bool wide = s.columns >= 80 || s.layout == Layout::none;
+  pc::con_puts(wide ? "Click to plot a dot, press keys to see their codes, ESC to leave.\n"
+                    : "Click: dot. Keys: codes. ESC: leave.\n");
   begin_pixels(s);
   draw_picture(s);
   end_pixels(s);

@@ -131,7 +131,8 @@ Script parse_script(std::string_view text, const std::string& file) {
     const std::string_view t = trim(raw);
     if (t.empty() || t.front() == '#') continue;
     // From the first word on; the end stays as written (it is text for `type`).
-    s.commands.push_back(LineParser{file, line}.parse(raw.substr(static_cast<size_t>(t.data() - raw.data()))));
+    s.commands.push_back(
+        LineParser{file, line}.parse(raw.substr(static_cast<size_t>(t.data() - raw.data()))));
   }
   return s;
 }
@@ -247,7 +248,8 @@ void HeadlessFrontend::frame(pcv::Machine&) {
 
 void HeadlessFrontend::input_poll(pcv::Machine& m) {
   if (used_up()) {
-    if (m.key_tests() != exhausted_key_tests_ && !m.console.key_waiting(m)) throw pcv::InputExhausted{};
+    if (m.key_tests() != exhausted_key_tests_ && !m.console.key_waiting(m))
+      throw pcv::InputExhausted{};
     exhausted_key_tests_ = m.key_tests();
     return;
   }

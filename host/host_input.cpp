@@ -44,8 +44,10 @@ void HostInput::deliver(pcv::Machine& m, InputTime at) {
         const bool down = (in.held & bit) != 0, was = (before & bit) != 0;
         if (down && !was) pressed_now = static_cast<uint8_t>(pressed_now | bit);
         if (recorder_ == nullptr || down == was) continue;
-        if (down) recorder_->press(at, bit);
-        else recorder_->release(at, bit);
+        if (down)
+          recorder_->press(at, bit);
+        else
+          recorder_->release(at, bit);
       }
     }
   }

@@ -17,7 +17,7 @@ class HostInput {
   explicit HostInput(Recorder* recorder = nullptr);
 
   void key(pcv::Key k);
-  void move(int x, int y);  // screen pixels of the displayed picture
+  void move(int x, int y);     // screen pixels of the displayed picture
   void buttons(uint8_t held);  // pcv::MouseButton bits
   bool empty() const { return queue_.empty(); }
 

@@ -46,7 +46,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     o.config.pace = n;
   } else if (name == "--scale") {
     uint32_t n = 0;
-    if (!parse_number(value, 1, 16, n)) return "--scale wants a whole number from 1 to 16, not '" + v + "'";
+    if (!parse_number(value, 1, 16, n))
+      return "--scale wants a whole number from 1 to 16, not '" + v + "'";
     o.scale = static_cast<int>(n);
   } else if (value.empty()) {
     return std::string(name) + " wants a file name";
@@ -90,17 +91,23 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       r.error = "option " + std::string(name) + " takes no value";
       return r;
     }
-    if (name == "--no-mouse") o.config.mouse = false;
-    else if (name == "--ansi") o.config.ansi = true;
-    else if (name == "--fullscreen") o.fullscreen = true;
-    else if (name == "--help" || name == "-h") o.help = true;
-    else if (name == "--version") o.version = true;
+    if (name == "--no-mouse")
+      o.config.mouse = false;
+    else if (name == "--ansi")
+      o.config.ansi = true;
+    else if (name == "--fullscreen")
+      o.fullscreen = true;
+    else if (name == "--help" || name == "-h")
+      o.help = true;
+    else if (name == "--version")
+      o.version = true;
     else {
       r.error = "unknown option '" + std::string(arg) + "'";
       return r;
     }
   }
-  if (!o.record_path.empty() && !o.headless_script.empty()) r.error = "--record records the window: it does not go with --headless";
+  if (!o.record_path.empty() && !o.headless_script.empty())
+    r.error = "--record records the window: it does not go with --headless";
   return r;
 }
 

@@ -40,8 +40,8 @@ bool write_image(std::FILE* fp, const pcv::Frame& f, png_bytep row, PixelDensity
     return false;
   }
   png_init_io(png, fp);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height),
-               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   // Unit "unknown": the chunk states the pixel aspect only, not a physical size.
   png_set_pHYs(png, info, d.x, d.y, PNG_RESOLUTION_UNKNOWN);
@@ -80,7 +80,8 @@ void write_png(const std::string& path, const pcv::Frame& frame) {
   const bool closed = std::fclose(fp) == 0;
   if (!ok || !closed) {
     std::remove(path.c_str());
-    throw std::runtime_error(path + ": " + (ok ? std::string("write failed") : std::string(sink.message)));
+    throw std::runtime_error(path + ": " +
+                             (ok ? std::string("write failed") : std::string(sink.message)));
   }
 }
 

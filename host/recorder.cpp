@@ -20,9 +20,9 @@ std::string script_key_word(pcv::Key k) {
     return std::string(1, static_cast<char>(k.ch));
   // Every other key the frontends deliver has a name in the keyboard's table.
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> n = {"space", "enter", "esc",  "backspace", "tab", "up",
-                                  "down",  "left",  "right", "home",     "end", "pgup",
-                                  "pgdn",  "ins",   "del"};
+    std::vector<std::string> n = {"space", "enter", "esc",  "backspace", "tab",
+                                  "up",    "down",  "left", "right",     "home",
+                                  "end",   "pgup",  "pgdn", "ins",       "del"};
     for (int i = 1; i <= 12; ++i) n.push_back("f" + std::to_string(i));
     for (char c = 'a'; c <= 'z'; ++c) {
       n.push_back(std::string("alt+") + c);

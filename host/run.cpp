@@ -14,7 +14,9 @@ namespace host {
 
 namespace {
 
-void say(const std::string& message) { std::fprintf(stderr, "map-explorer: %s\n", message.c_str()); }
+void say(const std::string& message) {
+  std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
+}
 
 bool write_transcript(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -54,8 +56,13 @@ int run(const Options& o, const Program& program) {
     headless = std::make_unique<HeadlessFrontend>(std::move(*script));
   } else {
     try {
-      window = std::make_unique<WindowFrontend>(m, WindowSettings{o.scale, o.fullscreen, recorder.get()});
+      window = std::make_unique<WindowFrontend>(
+          m, WindowSettings{o.scale, o.fullscreen, recorder.get()});
     } catch (const NoDisplay& e) {
+      if (recorder) {  // nothing was recorded: leave no empty record behind
+        recorder.reset();
+        std::remove(o.record_path.c_str());
+      }
       say(std::string(e.what()) +
           ".\nWithout a display, run headless from a script of input: "
           "map-explorer --headless SCRIPT (see --help and docs/host.md).");
@@ -66,8 +73,10 @@ int run(const Options& o, const Program& program) {
   int status = 0;
   pcv::install(&m);
   try {
-    if (headless) headless->attach(m);
-    else m.set_frontend(window.get());
+    if (headless)
+      headless->attach(m);
+    else
+      m.set_frontend(window.get());
     status = program();
   } catch (const pcv::ProgramExit& e) {
     status = e.status;

@@ -14,8 +14,8 @@ namespace host {
 using Program = std::function<int()>;
 
 // Exit statuses of the host itself; otherwise the program's own status is returned.
-inline constexpr int kExitUsage = 2;      // bad option, bad script, no display, host failure
-inline constexpr int kExitNoInput = 3;    // the script is used up and the program wants a key
+inline constexpr int kExitUsage = 2;    // bad option, bad script, no display, host failure
+inline constexpr int kExitNoInput = 3;  // the script is used up and the program wants a key
 
 // Runs `program` as the options say and returns the process's exit status. Messages
 // go to standard error.

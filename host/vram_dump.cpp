@@ -12,11 +12,13 @@ std::vector<uint8_t> vram_bytes(const pcv::Machine& m) {
   out.reserve(4 * pcv::EgaVga::kPlaneSize + m.mono.vram.size() + m.cga.vram.size());
   if (m.ega.present()) {
     for (int p = 0; p < 4; ++p)
-      for (uint32_t off = 0; off < pcv::EgaVga::kPlaneSize; ++off) out.push_back(m.ega.plane(p, off));
+      for (uint32_t off = 0; off < pcv::EgaVga::kPlaneSize; ++off)
+        out.push_back(m.ega.plane(p, off));
   }
   if (m.mono.present()) {
     const size_t size = m.mono.hercules() ? m.mono.vram.size() : 0x1000;
-    out.insert(out.end(), m.mono.vram.begin(), m.mono.vram.begin() + static_cast<std::ptrdiff_t>(size));
+    out.insert(out.end(), m.mono.vram.begin(),
+               m.mono.vram.begin() + static_cast<std::ptrdiff_t>(size));
   }
   if (m.cga.present()) out.insert(out.end(), m.cga.vram.begin(), m.cga.vram.end());
   return out;
@@ -26,7 +28,8 @@ void write_vram(const std::string& path, const pcv::Machine& m) {
   const std::vector<uint8_t> bytes = vram_bytes(m);
   std::FILE* fp = std::fopen(path.c_str(), "wb");
   if (fp == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   const bool closed = std::fclose(fp) == 0;
   if (!written || !closed) {
     std::remove(path.c_str());

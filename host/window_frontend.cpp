@@ -21,51 +21,40 @@ void base_size(const pcv::Frame& f, int& w, int& h) {
   h = std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
 }
 
-// The name of a host key in the keyboard table's words ("f1", "left", ...).
+// Host keys by their names in the keyboard table; the keypad's only without Num Lock
+// (with it the keypad types digits, as text input).
+struct NamedKey {
+  SDL_Keycode sym;
+  const char* name;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {SDLK_ESCAPE, "esc"},     {SDLK_RETURN, "enter"},
+    {SDLK_KP_ENTER, "enter"}, {SDLK_BACKSPACE, "backspace"},
+    {SDLK_TAB, "tab"},        {SDLK_F1, "f1"},
+    {SDLK_F2, "f2"},          {SDLK_F3, "f3"},
+    {SDLK_F4, "f4"},          {SDLK_F5, "f5"},
+    {SDLK_F6, "f6"},          {SDLK_F7, "f7"},
+    {SDLK_F8, "f8"},          {SDLK_F9, "f9"},
+    {SDLK_F10, "f10"},        {SDLK_UP, "up"},
+    {SDLK_DOWN, "down"},      {SDLK_LEFT, "left"},
+    {SDLK_RIGHT, "right"},    {SDLK_HOME, "home"},
+    {SDLK_END, "end"},        {SDLK_PAGEUP, "pgup"},
+    {SDLK_PAGEDOWN, "pgdn"},  {SDLK_INSERT, "ins"},
+    {SDLK_DELETE, "del"},
+};
+constexpr NamedKey kKeypadKeys[] = {
+    {SDLK_KP_8, "up"},   {SDLK_KP_2, "down"},     {SDLK_KP_4, "left"}, {SDLK_KP_6, "right"},
+    {SDLK_KP_7, "home"}, {SDLK_KP_1, "end"},      {SDLK_KP_9, "pgup"}, {SDLK_KP_3, "pgdn"},
+    {SDLK_KP_0, "ins"},  {SDLK_KP_PERIOD, "del"},
+};
+
 const char* base_key_name(SDL_Keycode sym, uint16_t mods) {
-  const bool num = (mods & KMOD_NUM) != 0;
-  switch (sym) {
-    case SDLK_ESCAPE: return "esc";
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "enter";
-    case SDLK_BACKSPACE: return "backspace";
-    case SDLK_TAB: return "tab";
-    case SDLK_F1: return "f1";
-    case SDLK_F2: return "f2";
-    case SDLK_F3: return "f3";
-    case SDLK_F4: return "f4";
-    case SDLK_F5: return "f5";
-    case SDLK_F6: return "f6";
-    case SDLK_F7: return "f7";
-    case SDLK_F8: return "f8";
-    case SDLK_F9: return "f9";
-    case SDLK_F10: return "f10";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_LEFT: return "left";
-    case SDLK_RIGHT: return "right";
-    case SDLK_HOME: return "home";
-    case SDLK_END: return "end";
-    case SDLK_PAGEUP: return "pgup";
-    case SDLK_PAGEDOWN: return "pgdn";
-    case SDLK_INSERT: return "ins";
-    case SDLK_DELETE: return "del";
-    default: break;
-  }
-  if (num) return nullptr;  // the keypad types digits (as text input)
-  switch (sym) {
-    case SDLK_KP_8: return "up";
-    case SDLK_KP_2: return "down";
-    case SDLK_KP_4: return "left";
-    case SDLK_KP_6: return "right";
-    case SDLK_KP_7: return "home";
-    case SDLK_KP_1: return "end";
-    case SDLK_KP_9: return "pgup";
-    case SDLK_KP_3: return "pgdn";
-    case SDLK_KP_0: return "ins";
-    case SDLK_KP_PERIOD: return "del";
-    default: return nullptr;
-  }
+  for (const NamedKey& k : kNamedKeys)
+    if (k.sym == sym) return k.name;
+  if ((mods & KMOD_NUM) != 0) return nullptr;
+  for (const NamedKey& k : kKeypadKeys)
+    if (k.sym == sym) return k.name;
+  return nullptr;
 }
 
 }  // namespace
@@ -73,16 +62,35 @@ const char* base_key_name(SDL_Keycode sym, uint16_t mods) {
 std::string window_title(pcv::Adapter a) {
   const char* name = "no display adapter";
   switch (a) {
-    case pcv::Adapter::vga: name = "VGA"; break;
-    case pcv::Adapter::vga_mono: name = "VGA, monochrome display"; break;
-    case pcv::Adapter::ega: name = "EGA"; break;
-    case pcv::Adapter::ega_enhanced: name = "EGA, enhanced colour display"; break;
-    case pcv::Adapter::ega_mono: name = "EGA, monochrome display"; break;
-    case pcv::Adapter::ega_mono_hercules: name = "EGA, monochrome display, Hercules"; break;
-    case pcv::Adapter::cga: name = "CGA"; break;
-    case pcv::Adapter::hercules: name = "Hercules"; break;
-    case pcv::Adapter::mda: name = "MDA"; break;
-    case pcv::Adapter::none: break;
+    case pcv::Adapter::vga:
+      name = "VGA";
+      break;
+    case pcv::Adapter::vga_mono:
+      name = "VGA, monochrome display";
+      break;
+    case pcv::Adapter::ega:
+      name = "EGA";
+      break;
+    case pcv::Adapter::ega_enhanced:
+      name = "EGA, enhanced colour display";
+      break;
+    case pcv::Adapter::ega_mono:
+      name = "EGA, monochrome display";
+      break;
+    case pcv::Adapter::ega_mono_hercules:
+      name = "EGA, monochrome display, Hercules";
+      break;
+    case pcv::Adapter::cga:
+      name = "CGA";
+      break;
+    case pcv::Adapter::hercules:
+      name = "Hercules";
+      break;
+    case pcv::Adapter::mda:
+      name = "MDA";
+      break;
+    case pcv::Adapter::none:
+      break;
   }
   return std::string("map-explorer - ") + name;
 }
@@ -126,7 +134,9 @@ bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out) {
 }
 
 WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& settings)
-    : title_(window_title(m.config().adapter)), recorder_(settings.recorder), input_(settings.recorder) {
+    : title_(window_title(m.config().adapter)),
+      recorder_(settings.recorder),
+      input_(settings.recorder) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
@@ -219,8 +229,10 @@ void WindowFrontend::queue_move(int window_x, int window_y) {
   const double oy = static_cast<double>(window_y) * oh / std::max(wh, 1);
   const double fx = std::floor((ox - dest_.x) * frame_.width / std::max(dest_.w, 1));
   const double fy = std::floor((oy - dest_.y) * frame_.height / std::max(dest_.h, 1));
-  const int x = static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(std::max(frame_.width - 1, 0))));
-  const int y = static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(std::max(frame_.height - 1, 0))));
+  const int x =
+      static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(std::max(frame_.width - 1, 0))));
+  const int y =
+      static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(std::max(frame_.height - 1, 0))));
   input_.move(x, y);
 }
 
@@ -244,9 +256,7 @@ void WindowFrontend::screenshot(const pcv::Machine& m) {
   std::fprintf(stderr, "map-explorer: no free screenshot name left in this folder\n");
 }
 
-void WindowFrontend::close() {
-  throw pcv::ProgramExit{0};
-}
+void WindowFrontend::close() { throw pcv::ProgramExit{0}; }
 
 void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
   switch (e.type) {
@@ -254,7 +264,8 @@ void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
       close();
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         stale_ = true;
         present(m);
       }
@@ -296,9 +307,12 @@ void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       if (paused_) return;
       uint8_t bit = 0;
-      if (e.button.button == SDL_BUTTON_LEFT) bit = pcv::kLeft;
-      else if (e.button.button == SDL_BUTTON_RIGHT) bit = pcv::kRight;
-      else if (e.button.button == SDL_BUTTON_MIDDLE) bit = pcv::kMiddle;
+      if (e.button.button == SDL_BUTTON_LEFT)
+        bit = pcv::kLeft;
+      else if (e.button.button == SDL_BUTTON_RIGHT)
+        bit = pcv::kRight;
+      else if (e.button.button == SDL_BUTTON_MIDDLE)
+        bit = pcv::kMiddle;
       if (bit == 0) return;
       queue_move(e.button.x, e.button.y);
       held_ = e.type == SDL_MOUSEBUTTONDOWN ? static_cast<uint8_t>(held_ | bit)

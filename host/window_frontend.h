@@ -65,8 +65,8 @@ class WindowFrontend : public pcv::Frontend {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   pcv::Frame frame_;
-  std::vector<uint32_t> shown_;  // the pixels in the window now
-  bool stale_ = true;            // the window needs drawing whatever the pixels
+  std::vector<uint32_t> shown_;            // the pixels in the window now
+  bool stale_ = true;                      // the window needs drawing whatever the pixels
   static constexpr int kStillFrames = 30;  // frames unchanged before the slower rate
   static constexpr uint32_t kStillStride = 4;
   int still_frames_ = 0;

@@ -61,7 +61,8 @@ TEST(Headless, DemoOnEveryAdapter) {
                               "shot @/s.png\nvram @/v.bin\nkey esc\n",
                               host::demo, c.adapter);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.transcript.find(std::string("map-explorer demo ") + c.title + "\r\n"), std::string::npos)
+    EXPECT_NE(r.transcript.find(std::string("map-explorer demo ") + c.title + "\r\n"),
+              std::string::npos)
         << r.transcript;
     for (const char* echo : {"Key: 'a' (97)", "Key: 0 + 59 (3Bh)", "Key: 3 (03h)", "Dot at 100,60"})
       EXPECT_NE(r.transcript.find(echo), std::string::npos) << echo;
@@ -96,7 +97,8 @@ TEST(Headless, ExitStatus) {
        },
        host::kExitNoInput},
       {"key tests, script used up", "key a\nwait 100\n", host::demo, host::kExitNoInput},
-      {"shot that cannot be written", "shot /nonexistent-dir/a.png\n", host::demo, host::kExitUsage},
+      {"shot that cannot be written", "shot /nonexistent-dir/a.png\n", host::demo,
+       host::kExitUsage},
       {"malformed script", "key a\nwait x\n", host::demo, host::kExitUsage},
   };
   for (const Case& c : cases) {
@@ -123,10 +125,11 @@ TEST(Headless, TranscriptWrittenWhenTheScriptRunsOut) {
 TEST(Headless, ExtendedKeysReadAsZeroThenScan) {
   TempDir dir;
   std::vector<int> codes;
-  const auto r = run_script(dir, "key f1\nkey alt+x\nkey A\nkey enter\nkey esc\nkey pgdn\n", [&]() -> int {
-    for (;;)
-      if (pc::con_kbhit()) codes.push_back(pc::con_getch());
-  });
+  const auto r =
+      run_script(dir, "key f1\nkey alt+x\nkey A\nkey enter\nkey esc\nkey pgdn\n", [&]() -> int {
+        for (;;)
+          if (pc::con_kbhit()) codes.push_back(pc::con_getch());
+      });
   EXPECT_EQ(r.status, host::kExitNoInput);
   EXPECT_EQ(codes, (std::vector<int>{0, 0x3B, 0, 0x2D, 'A', 13, 27, 0, 0x51}));
 }

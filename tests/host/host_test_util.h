@@ -71,8 +71,10 @@ inline Png read_png(const std::string& path) {
   // The pHYs chunk, found by walking the chunks.
   const std::string d = read_file(path);
   auto be32 = [&](size_t i) {
-    return (uint32_t{static_cast<uint8_t>(d[i])} << 24) | (uint32_t{static_cast<uint8_t>(d[i + 1])} << 16) |
-           (uint32_t{static_cast<uint8_t>(d[i + 2])} << 8) | uint32_t{static_cast<uint8_t>(d[i + 3])};
+    return (uint32_t{static_cast<uint8_t>(d[i])} << 24) |
+           (uint32_t{static_cast<uint8_t>(d[i + 1])} << 16) |
+           (uint32_t{static_cast<uint8_t>(d[i + 2])} << 8) |
+           uint32_t{static_cast<uint8_t>(d[i + 3])};
   };
   for (size_t i = 8; i + 8 <= d.size();) {
     const uint32_t n = be32(i);

@@ -30,15 +30,26 @@ TEST(Options, GoodCommandLines) {
     bool (*check)(const host::Options&);
   };
   const Case cases[] = {
-      {{"--adapter", "ega-mono+hercules"}, [](const host::Options& o) { return o.config.adapter == pcv::Adapter::ega_mono_hercules; }},
-      {{"--adapter=cga"}, [](const host::Options& o) { return o.config.adapter == pcv::Adapter::cga; }},
+      {{"--adapter", "ega-mono+hercules"},
+       [](const host::Options& o) { return o.config.adapter == pcv::Adapter::ega_mono_hercules; }},
+      {{"--adapter=cga"},
+       [](const host::Options& o) { return o.config.adapter == pcv::Adapter::cga; }},
       {{"--adapter", "none", "--no-mouse", "--ansi"},
-       [](const host::Options& o) { return o.config.adapter == pcv::Adapter::none && !o.config.mouse && o.config.ansi; }},
-      {{"--user-mode", "1024x512"}, [](const host::Options& o) { return o.config.user_width == 1024 && o.config.user_height == 512; }},
+       [](const host::Options& o) {
+         return o.config.adapter == pcv::Adapter::none && !o.config.mouse && o.config.ansi;
+       }},
+      {{"--user-mode", "1024x512"},
+       [](const host::Options& o) {
+         return o.config.user_width == 1024 && o.config.user_height == 512;
+       }},
       {{"--pace", "5000", "--scale=3", "--fullscreen"},
-       [](const host::Options& o) { return o.config.pace == 5000 && o.scale == 3 && o.fullscreen; }},
+       [](const host::Options& o) {
+         return o.config.pace == 5000 && o.scale == 3 && o.fullscreen;
+       }},
       {{"--headless", "a.txt", "--transcript", "t.txt"},
-       [](const host::Options& o) { return o.headless_script == "a.txt" && o.transcript_path == "t.txt"; }},
+       [](const host::Options& o) {
+         return o.headless_script == "a.txt" && o.transcript_path == "t.txt";
+       }},
       {{"--record=r.txt"}, [](const host::Options& o) { return o.record_path == "r.txt"; }},
       {{"--help"}, [](const host::Options& o) { return o.help; }},
       {{"--version"}, [](const host::Options& o) { return o.version; }},
@@ -81,15 +92,16 @@ TEST(Options, ExitStatusOfTheCommandLine) {
   EXPECT_EQ(host::run_command_line({"--bogus"}, never), host::kExitUsage);
   EXPECT_EQ(host::run_command_line({"--help"}, never), 0);
   EXPECT_EQ(host::run_command_line({"--version"}, never), 0);
-  EXPECT_EQ(host::run_command_line({"--headless", "/nonexistent/script.txt"}, never), host::kExitUsage);
+  EXPECT_EQ(host::run_command_line({"--headless", "/nonexistent/script.txt"}, never),
+            host::kExitUsage);
 }
 
 TEST(Options, UsageNamesEveryOptionAndAdapter) {
   const std::string u = host::usage();
-  for (const char* word : {"--adapter", "--no-mouse", "--ansi", "--user-mode", "--pace", "--scale",
-                           "--fullscreen", "--headless", "--transcript", "--record", "--help",
-                           "--version", "vga-mono", "ega-enhanced", "ega-mono+hercules", "hercules",
-                           "mda", "none"})
+  for (const char* word :
+       {"--adapter", "--no-mouse", "--ansi", "--user-mode", "--pace", "--scale", "--fullscreen",
+        "--headless", "--transcript", "--record", "--help", "--version", "vga-mono", "ega-enhanced",
+        "ega-mono+hercules", "hercules", "mda", "none"})
     EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 

@@ -47,9 +47,12 @@ class HurriedUser : public pcv::Frontend {
   void take() {
     if (next_ >= steps_.size()) return;
     const Step& s = steps_[next_++];
-    if (s.kind == Step::key) input_.key(*pcv::key_by_name(s.key_name));
-    else if (s.kind == Step::move) input_.move(s.x, s.y);
-    else input_.buttons(s.held);
+    if (s.kind == Step::key)
+      input_.key(*pcv::key_by_name(s.key_name));
+    else if (s.kind == Step::move)
+      input_.move(s.x, s.y);
+    else
+      input_.buttons(s.held);
   }
   std::vector<Step> steps_;
   size_t next_ = 0;
@@ -111,13 +114,21 @@ int sketch() {
 
 TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
   const std::vector<Step> steps = {
-      {Step::key, "a"},        {Step::move, nullptr, 100, 100}, {Step::key, "b"},
-      {Step::buttons, nullptr, 0, 0, pcv::kLeft}, {Step::buttons, nullptr, 0, 0, 0},
-      {Step::move, nullptr, 300, 50}, {Step::buttons, nullptr, 0, 0, pcv::kLeft | pcv::kRight},
-      {Step::buttons, nullptr, 0, 0, 0}, {Step::key, "f1"},  {Step::key, "c"},
-      {Step::key, "x"},        {Step::key, "esc"},
+      {Step::key, "a"},
+      {Step::move, nullptr, 100, 100},
+      {Step::key, "b"},
+      {Step::buttons, nullptr, 0, 0, pcv::kLeft},
+      {Step::buttons, nullptr, 0, 0, 0},
+      {Step::move, nullptr, 300, 50},
+      {Step::buttons, nullptr, 0, 0, pcv::kLeft | pcv::kRight},
+      {Step::buttons, nullptr, 0, 0, 0},
+      {Step::key, "f1"},
+      {Step::key, "c"},
+      {Step::key, "x"},
+      {Step::key, "esc"},
   };
-  const std::pair<const char*, host::Program> programs[] = {{"sketch", sketch}, {"demo", host::demo}};
+  const std::pair<const char*, host::Program> programs[] = {{"sketch", sketch},
+                                                            {"demo", host::demo}};
   for (const auto& [name, program] : programs) {
     SCOPED_TRACE(name);
     host_test::TempDir dir;

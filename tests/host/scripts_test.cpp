@@ -9,7 +9,8 @@
 namespace {
 
 TEST(SampleScripts, RunTheDemoToItsEnd) {
-  const std::filesystem::path samples = std::filesystem::path(MAPX_SOURCE_DIR) / "tests/host/scripts";
+  const std::filesystem::path samples =
+      std::filesystem::path(MAPX_SOURCE_DIR) / "tests/host/scripts";
   const std::filesystem::path here = std::filesystem::current_path();
   for (const auto& entry : std::filesystem::directory_iterator(samples)) {
     SCOPED_TRACE(entry.path().string());

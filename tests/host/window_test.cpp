@@ -22,20 +22,14 @@ TEST(Window, KeysMapToPcKeys) {
     const char* key;  // nullptr: not the machine's (or text input brings it)
   };
   const Case cases[] = {
-      {SDLK_ESCAPE, 0, "esc"},
-      {SDLK_RETURN, KMOD_LSHIFT, "enter"},
-      {SDLK_KP_ENTER, 0, "enter"},
-      {SDLK_F1, 0, "f1"},
-      {SDLK_F10, KMOD_LSHIFT, "f10"},
-      {SDLK_PAGEDOWN, 0, "pgdn"},
-      {SDLK_KP_8, 0, "up"},          // keypad without Num Lock
+      {SDLK_ESCAPE, 0, "esc"},        {SDLK_RETURN, KMOD_LSHIFT, "enter"},
+      {SDLK_KP_ENTER, 0, "enter"},    {SDLK_F1, 0, "f1"},
+      {SDLK_F10, KMOD_LSHIFT, "f10"}, {SDLK_PAGEDOWN, 0, "pgdn"},
+      {SDLK_KP_8, 0, "up"},            // keypad without Num Lock
       {SDLK_KP_8, KMOD_NUM, nullptr},  // with it the digit comes as text
-      {SDLK_a, KMOD_LALT, "alt+a"},
-      {SDLK_z, KMOD_RCTRL, "ctrl+z"},
-      {SDLK_a, 0, nullptr},
-      {SDLK_a, KMOD_LSHIFT, nullptr},
-      {SDLK_1, KMOD_LALT, nullptr},
-      {SDLK_F13, 0, nullptr},
+      {SDLK_a, KMOD_LALT, "alt+a"},   {SDLK_z, KMOD_RCTRL, "ctrl+z"},
+      {SDLK_a, 0, nullptr},           {SDLK_a, KMOD_LSHIFT, nullptr},
+      {SDLK_1, KMOD_LALT, nullptr},   {SDLK_F13, 0, nullptr},
       {SDLK_LSHIFT, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -57,7 +51,7 @@ TEST(Window, ScreenFitsWithItsShapeKept) {
   };
   const Case cases[] = {
       {640, 480, 1.0, 640, 480, {0, 0, 640, 480}},
-      {640, 480, 1.0, 1000, 600, {100, 0, 800, 600}},   // pillar-boxed
+      {640, 480, 1.0, 1000, 600, {100, 0, 800, 600}},            // pillar-boxed
       {320, 200, 0.833333333333, 640, 800, {0, 160, 640, 480}},  // letter-boxed
       {640, 200, 0.416666666667, 720, 540, {0, 0, 720, 540}},    // stretched down
       {720, 350, 0.648148148148, 1440, 1080, {0, 0, 1440, 1080}},
