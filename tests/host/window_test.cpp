@@ -96,7 +96,7 @@ for i in $(seq 100); do
   sleep 0.1
 done
 if [ -z "$wid" ]; then kill $pid; echo "no window" > status.txt; exit 0; fi
-sleep 0.5
+sleep 1  # the demo sets its mode and resets its mouse meanwhile
 # The window is 720 x 540 (80 x 25 text at 4:3); mode 12h fills it at 9/8 scale.
 xdotool mousemove --window "$wid" 225 135
 sleep 0.2
