@@ -109,7 +109,7 @@ xdotool key F12
 sleep 0.3
 xdotool key Escape
 for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill $pid 2>/dev/null
+kill -9 $pid 2>/dev/null  # still there after ESC: a failure, not a close
 wait $pid
 echo $? > status.txt
 )");
