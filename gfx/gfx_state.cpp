@@ -1,6 +1,8 @@
 // The graphics state record, the mode layout table and the integer coordinate reader.
 #include "gfx/gfx_state.h"
 
+#include <initializer_list>
+
 #include "gfx/float_view.h"
 #include "pc/pc.h"
 

@@ -2,7 +2,8 @@
 // machine they run on. It is deliberately small and C-like (the shape of a DOS
 // compiler's dos.h / conio.h) so that a real-mode DOS build can stand behind the same
 // names. On Linux the virtual PC (pc/virtual) stands behind it; the calls are inline
-// and go straight to the one machine of the process.
+// and go straight to the one machine of the process. Built with PC_TARGET_DOS, the
+// real machine does (pc/dos): interrupts, ports and video memory themselves.
 #pragma once
 
 #include <cstddef>
@@ -65,4 +66,8 @@ int con_getline(char* buf, int size);
 
 }  // namespace pc
 
+#if defined(PC_TARGET_DOS)
+#include "pc/dos/pc_inline.h"
+#else
 #include "pc/virtual/pc_inline.h"
+#endif

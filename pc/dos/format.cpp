@@ -1,0 +1,386 @@
+// printf's formatting for the DOS build. Floating-point values are printed from their
+// exact decimal digits, rounded to nearest with ties to even, so that "%g" and its
+// kin give the host library's text for every double.
+#include <bit>
+
+#include "pc/dos/runtime.h"
+
+namespace pc::dos {
+
+namespace {
+
+// Output in pieces through a small buffer, counting what went out.
+class Out {
+ public:
+  Out(Emit emit, void* context) : emit_(emit), context_(context) {}
+  ~Out() { flush(); }
+  void put(char c) {
+    if (used_ == sizeof buf_) flush();
+    buf_[used_++] = c;
+    ++count_;
+  }
+  void put(const char* s, int n) {
+    for (int i = 0; i < n; ++i) put(s[i]);
+  }
+  void repeat(char c, int n) {
+    for (int i = 0; i < n; ++i) put(c);
+  }
+  int count() const { return count_; }
+
+ private:
+  void flush() {
+    if (used_ != 0) emit_(context_, buf_, static_cast<size_t>(used_));
+    used_ = 0;
+  }
+  Emit emit_;
+  void* context_;
+  char buf_[96];
+  int used_ = 0;
+  int count_ = 0;
+};
+
+struct Spec {
+  bool left = false, plus = false, space = false, alt = false, zero = false;
+  int width = 0;
+  int precision = -1;  // none
+  char length = 0;     // 'H' hh, 'h', 'l', 'q' ll/j, 'z', 't', 'L'
+  char conv = 0;
+};
+
+// Sign or prefix, padding and body laid out in the width.
+void pad_out(Out& out, const Spec& s, const char* prefix, int prefix_len, int body_len,
+             bool zero_pad, auto&& body) {
+  const int fill = s.width > prefix_len + body_len ? s.width - prefix_len - body_len : 0;
+  if (!s.left && !zero_pad) out.repeat(' ', fill);
+  out.put(prefix, prefix_len);
+  if (!s.left && zero_pad) out.repeat('0', fill);
+  body();
+  if (s.left) out.repeat(' ', fill);
+}
+
+void format_integer(Out& out, const Spec& s, uint64_t value, bool negative) {
+  char digits[24];
+  int n = 0;
+  const char* hex = s.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  if (s.conv == 'o') {
+    for (uint64_t v = value; v != 0; v >>= 3) digits[n++] = static_cast<char>('0' + (v & 7));
+  } else if (s.conv == 'x' || s.conv == 'X' || s.conv == 'p') {
+    for (uint64_t v = value; v != 0; v >>= 4) digits[n++] = hex[v & 15];
+  } else {
+    for (uint64_t v = value; v != 0;) {
+      uint64_t r = 0;
+      v = udivmod64(v, 10, &r);
+      digits[n++] = static_cast<char>('0' + r);
+    }
+  }
+  int precision = s.precision < 0 ? 1 : s.precision;
+  if (s.conv == 'o' && s.alt && precision <= n) precision = n + 1;  // a leading 0
+  const int zeros = precision > n ? precision - n : 0;
+
+  char prefix[2];
+  int prefix_len = 0;
+  if (s.conv == 'd' || s.conv == 'i') {
+    if (negative) prefix[prefix_len++] = '-';
+    else if (s.plus) prefix[prefix_len++] = '+';
+    else if (s.space) prefix[prefix_len++] = ' ';
+  } else if ((s.conv == 'x' || s.conv == 'X') && s.alt && value != 0) {
+    prefix[prefix_len++] = '0';
+    prefix[prefix_len++] = s.conv;
+  } else if (s.conv == 'p') {
+    prefix[prefix_len++] = '0';
+    prefix[prefix_len++] = 'x';
+  }
+  pad_out(out, s, prefix, prefix_len, zeros + n, s.zero && s.precision < 0, [&] {
+    out.repeat('0', zeros);
+    for (int i = n - 1; i >= 0; --i) out.put(digits[i]);
+  });
+}
+
+void format_text(Out& out, const Spec& s, const char* text, int n) {
+  pad_out(out, s, "", 0, n, false, [&] { out.put(text, n); });
+}
+
+// A double's decimal digits after rounding: d1.d2...dn x 10^exp, n == 0 for zero.
+struct Decimal {
+  char d[kMaxExactDigits + 1];
+  int n = 0;
+  int exp = 0;
+
+  char at(int power) const {  // the digit at 10^power
+    const int i = exp - power;
+    return i >= 0 && i < n ? d[i] : '0';
+  }
+  // Keeps `keep` significant digits (none, or fewer than none, allowed), rounding the
+  // rest off to nearest with ties to even; trailing zeros go.
+  void round(int keep) {
+    if (keep >= n) return;
+    if (keep < 0) {
+      n = 0;
+      return;
+    }
+    const char first = d[keep];
+    bool rest = false;
+    for (int i = keep + 1; i < n && !rest; ++i) rest = d[i] != '0';
+    const bool odd = keep > 0 && ((d[keep - 1] - '0') & 1) != 0;
+    const bool up = first > '5' || (first == '5' && (rest || odd));
+    n = keep;
+    if (up) {
+      int i = n - 1;
+      while (i >= 0 && d[i] == '9') --i;
+      if (i < 0) {  // 99.9 -> 100, or nothing kept and 0.6 -> 1: a power up
+        d[0] = '1';
+        n = 1;
+        ++exp;
+        return;
+      }
+      ++d[i];
+      n = i + 1;
+    }
+    while (n > 0 && d[n - 1] == '0') --n;
+  }
+};
+
+Decimal decimal;  // work space, as big as a double's digits
+
+void format_double(Out& out, const Spec& s, double v) {
+  const bool upper = s.conv == 'F' || s.conv == 'E' || s.conv == 'G';
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const bool negative = (bits >> 63) != 0;
+  char sign[1] = {'-'};
+  int sign_len = 0;
+  if (negative) sign[sign_len++] = '-';
+  else if (s.plus) sign[sign_len++] = '+';
+  else if (s.space) sign[sign_len++] = ' ';
+
+  if ((bits & 0x7FF0000000000000u) == 0x7FF0000000000000u) {
+    const bool nan = (bits & 0x000FFFFFFFFFFFFFu) != 0;
+    const char* word = nan ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+    pad_out(out, s, sign, sign_len, 3, false, [&] { out.put(word, 3); });
+    return;
+  }
+
+  Decimal& d = decimal;
+  d.n = 0;
+  d.exp = 0;
+  if (v != 0.0) d.n = exact_digits(v, d.d, &d.exp);
+
+  const char kind = static_cast<char>(upper ? s.conv - 'A' + 'a' : s.conv);
+  int precision = s.precision < 0 ? 6 : s.precision;
+  bool exp_style = kind == 'e';
+  bool trim = false;
+  if (kind == 'g') {
+    if (precision == 0) precision = 1;
+    d.round(precision);
+    const int x = d.n == 0 ? 0 : d.exp;
+    exp_style = !(precision > x && x >= -4);
+    precision = exp_style ? precision - 1 : precision - 1 - x;
+    trim = !s.alt;
+  }
+  if (exp_style) d.round(precision + 1);
+  else d.round(d.exp + 1 + precision);
+  if (d.n == 0) d.exp = 0;
+
+  // Fraction digits shown: all of the precision, or up to the last nonzero one.
+  int frac = precision;
+  if (trim) {
+    const int lowest = d.n == 0 ? 0 : d.exp - (d.n - 1);  // power of the last digit
+    const int needed = exp_style ? d.exp - lowest : -lowest;
+    frac = needed < 0 ? 0 : needed < frac ? needed : frac;
+  }
+  const bool point = frac > 0 || s.alt;
+
+  int int_len = exp_style ? 1 : (d.exp > 0 && d.n != 0 ? d.exp + 1 : 1);
+  char exp_text[8];
+  int exp_len = 0;
+  if (exp_style) {
+    exp_text[exp_len++] = upper ? 'E' : 'e';
+    int x = d.exp;
+    exp_text[exp_len++] = x < 0 ? '-' : '+';
+    if (x < 0) x = -x;
+    char rev[5];
+    int r = 0;
+    do {
+      rev[r++] = static_cast<char>('0' + x % 10);
+      x /= 10;
+    } while (x != 0);
+    if (r < 2) rev[r++] = '0';
+    while (r > 0) exp_text[exp_len++] = rev[--r];
+  }
+  const int body = int_len + (point ? 1 : 0) + frac + exp_len;
+  pad_out(out, s, sign, sign_len, body, s.zero, [&] {
+    if (exp_style) {
+      out.put(d.n == 0 ? '0' : d.d[0]);
+      if (point) out.put('.');
+      for (int i = 1; i <= frac; ++i) out.put(d.at(d.exp - i));
+      out.put(exp_text, exp_len);
+    } else {
+      for (int p = int_len - 1; p >= 0; --p) out.put(d.at(p));
+      if (point) out.put('.');
+      for (int i = 1; i <= frac; ++i) out.put(d.at(-i));
+    }
+  });
+}
+
+int parse_number(const char*& p) {
+  int v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (v < 100000000) v = v * 10 + (*p - '0');
+  return v;
+}
+
+}  // namespace
+
+int format(Emit emit, void* context, const char* fmt, va_list args) {
+  Out out(emit, context);
+  va_list ap;
+  va_copy(ap, args);
+  for (const char* p = fmt; *p != '\0';) {
+    if (*p != '%') {
+      out.put(*p++);
+      continue;
+    }
+    const char* const directive = p++;
+    Spec s;
+    for (;; ++p) {
+      if (*p == '-') s.left = true;
+      else if (*p == '+') s.plus = true;
+      else if (*p == ' ') s.space = true;
+      else if (*p == '#') s.alt = true;
+      else if (*p == '0') s.zero = true;
+      else break;
+    }
+    if (*p == '*') {
+      ++p;
+      const int w = va_arg(ap, int);
+      if (w < 0) {
+        s.left = true;
+        s.width = w == -2147483647 - 1 ? 2147483647 : -w;
+      } else {
+        s.width = w;
+      }
+    } else {
+      s.width = parse_number(p);
+    }
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        ++p;
+        const int pr = va_arg(ap, int);
+        s.precision = pr < 0 ? -1 : pr;
+      } else {
+        s.precision = parse_number(p);
+      }
+    }
+    switch (*p) {
+      case 'h':
+        s.length = p[1] == 'h' ? 'H' : 'h';
+        p += s.length == 'H' ? 2 : 1;
+        break;
+      case 'l':
+        s.length = p[1] == 'l' ? 'q' : 'l';
+        p += s.length == 'q' ? 2 : 1;
+        break;
+      case 'j':
+        s.length = 'q';
+        ++p;
+        break;
+      case 'z':
+      case 't':
+      case 'L':
+        s.length = *p++;
+        break;
+      default:
+        break;
+    }
+    s.conv = *p;
+    if (s.left) s.zero = false;
+    switch (s.conv) {
+      case 'd':
+      case 'i': {
+        int64_t v = 0;
+        switch (s.length) {
+          case 'H': v = static_cast<signed char>(va_arg(ap, int)); break;
+          case 'h': v = static_cast<short>(va_arg(ap, int)); break;
+          case 'l': v = va_arg(ap, long); break;
+          case 'q': v = va_arg(ap, long long); break;
+          case 'z':
+          case 't': v = va_arg(ap, ptrdiff_t); break;
+          default: v = va_arg(ap, int); break;
+        }
+        const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        format_integer(out, s, magnitude, v < 0);
+        break;
+      }
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X': {
+        uint64_t v = 0;
+        switch (s.length) {
+          case 'H': v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
+          case 'h': v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
+          case 'l': v = va_arg(ap, unsigned long); break;
+          case 'q': v = va_arg(ap, unsigned long long); break;
+          case 'z':
+          case 't': v = va_arg(ap, size_t); break;
+          default: v = va_arg(ap, unsigned); break;
+        }
+        format_integer(out, s, v, false);
+        break;
+      }
+      case 'p': {
+        const void* ptr = va_arg(ap, void*);
+        if (ptr == nullptr) {
+          format_text(out, s, "(nil)", 5);
+        } else {
+          s.plus = s.space = false;
+          format_integer(out, s, reinterpret_cast<uintptr_t>(ptr), false);
+        }
+        break;
+      }
+      case 'c': {
+        const char c = static_cast<char>(va_arg(ap, int));
+        format_text(out, s, &c, 1);
+        break;
+      }
+      case 's': {
+        const char* text = va_arg(ap, const char*);
+        if (text == nullptr) text = s.precision < 0 || s.precision >= 6 ? "(null)" : "";
+        int n = 0;
+        while ((s.precision < 0 || n < s.precision) && text[n] != '\0') ++n;
+        format_text(out, s, text, n);
+        break;
+      }
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+        if (s.length == 'L') {  // no long double here: taken, and the directive stands
+          (void)va_arg(ap, long double);
+          out.put(directive, static_cast<int>(p + 1 - directive));
+          break;
+        }
+        format_double(out, s, va_arg(ap, double));
+        break;
+      case '%':
+        out.put('%');
+        break;
+      default:
+        // Not a conversion of ours: the directive stands as written.
+        if (*p == '\0') {
+          out.put(directive, static_cast<int>(p - directive));
+          va_end(ap);
+          return out.count();
+        }
+        out.put(directive, static_cast<int>(p + 1 - directive));
+        break;
+    }
+    ++p;
+  }
+  va_end(ap);
+  return out.count();
+}
+
+}  // namespace pc::dos
