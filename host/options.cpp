@@ -21,7 +21,7 @@ bool parse_number(std::string_view s, uint32_t lo, uint32_t hi, uint32_t& out) {
 // Options that take a value.
 bool takes_value(std::string_view name) {
   return name == "--adapter" || name == "--user-mode" || name == "--pace" || name == "--scale" ||
-         name == "--headless" || name == "--transcript" || name == "--record";
+         name == "--headless" || name == "--tour" || name == "--transcript" || name == "--record";
 }
 
 std::string apply(Options& o, std::string_view name, std::string_view value) {
@@ -53,6 +53,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     return std::string(name) + " wants a file name";
   } else if (name == "--headless") {
     o.headless_script = v;
+  } else if (name == "--tour") {
+    o.tour_dir = v;
   } else if (name == "--transcript") {
     o.transcript_path = v;
   } else {
@@ -108,6 +110,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   }
   if (!o.record_path.empty() && !o.headless_script.empty())
     r.error = "--record records the window: it does not go with --headless";
+  else if (!o.tour_dir.empty() && (!o.headless_script.empty() || !o.record_path.empty()))
+    r.error = "--tour runs its own script: it goes with neither --headless nor --record";
   return r;
 }
 
@@ -125,6 +129,8 @@ std::string usage() {
          "  --scale N          window size as N times the screen (1 to 16)\n"
          "  --fullscreen       start the window in full screen\n"
          "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"
+         "  --tour DIR         no window: the built-in tour of the three maps and a zoom,\n"
+         "                     pictures written into DIR (made if missing)\n"
          "  --transcript FILE  write the console text to FILE at the end\n"
          "  --record FILE      record the window's input as a headless script\n"
          "  --help             show this text and exit\n"

@@ -12,6 +12,7 @@ namespace host {
 struct Options {
   pcv::Config config;
   std::string headless_script;  // empty: the window frontend
+  std::string tour_dir;         // the built-in headless tour, pictures into this folder
   std::string transcript_path;  // console transcript written at the end
   std::string record_path;      // window input recorded as a headless script
   int scale = 0;                // window size as a multiple of the screen; 0 = fit the desktop

@@ -1,12 +1,14 @@
 #include "host/run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 
 #include "host/headless_frontend.h"
 #include "host/recorder.h"
+#include "host/tour.h"
 #include "host/window_frontend.h"
 #include "pc/virtual/machine.h"
 
@@ -38,6 +40,14 @@ int run(const Options& o, const Program& program) {
       say(e.what());
       return kExitUsage;
     }
+  } else if (!o.tour_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.tour_dir, ec);
+    if (ec) {
+      say(o.tour_dir + ": the folder for the pictures could not be made: " + ec.message());
+      return kExitUsage;
+    }
+    script = parse_script(tour_script(o.tour_dir), "built-in tour");
   }
   std::unique_ptr<pcv::Machine> machine;
   std::unique_ptr<Recorder> recorder;
@@ -65,7 +75,8 @@ int run(const Options& o, const Program& program) {
       }
       say(std::string(e.what()) +
           ".\nWithout a display, run headless from a script of input: "
-          "map-explorer --headless SCRIPT (see --help and docs/host.md).");
+          "map-explorer --headless SCRIPT, or the built-in tour: map-explorer --tour DIR "
+          "(see --help and docs/host.md).");
       return kExitUsage;
     }
   }
@@ -81,7 +92,8 @@ int run(const Options& o, const Program& program) {
   } catch (const pcv::ProgramExit& e) {
     status = e.status;
   } catch (const pcv::InputExhausted&) {
-    say(o.headless_script + " is used up and the program is still waiting for a key");
+    say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
+        " is used up and the program is still waiting for a key");
     status = kExitNoInput;
   } catch (const std::exception& e) {
     say(e.what());
@@ -95,6 +107,7 @@ int run(const Options& o, const Program& program) {
     say(o.transcript_path + ": the transcript could not be written");
     if (status == 0) status = kExitUsage;
   }
+  if (!o.tour_dir.empty() && status == 0) std::fputs(tour_report(o.tour_dir).c_str(), stdout);
   if (recorder) {
     try {
       recorder->finish();

@@ -1,6 +1,6 @@
 // Builds the virtual PC from the host options and runs a program on it in the chosen
-// frontend. The program is any function shaped like main: the built-in demo today,
-// the explorer later.
+// frontend. The program is any function shaped like main: the explorer in the
+// executable, small test programs in the tests.
 #pragma once
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/demo.h"
+#include "host/demo_program.h"
 #include "host/headless_frontend.h"
 #include "host/vram_dump.h"
 #include "host_test_util.h"

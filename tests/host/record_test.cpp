@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/demo.h"
+#include "host/demo_program.h"
 #include "host/headless_frontend.h"
 #include "host/host_input.h"
 #include "host/recorder.h"

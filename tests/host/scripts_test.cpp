@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "host/demo.h"
+#include "host/demo_program.h"
 #include "host_test_util.h"
 
 namespace {

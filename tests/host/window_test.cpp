@@ -81,7 +81,7 @@ bool have(const char* tool) {
 TEST(Window, RealWindowUnderXvfb) {
   if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
   TempDir dir;
-  const std::string exe = MAPX_BINARY_DIR "/map-explorer";
+  const std::string exe = MAPX_DEMO_EXE;
   // In a sanitizer build the leak check stays off for the window's process: the
   // display libraries (D-Bus, X11, GL) keep allocations to the end, some in libraries
   // already unloaded by then, where no suppression can name them.

@@ -1,4 +1,4 @@
-#include "host/demo.h"
+#include "host/demo_program.h"
 
 #include <cstdio>
 
