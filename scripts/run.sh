@@ -7,4 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF -DMAPX_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target map-explorer
+if [[ $# -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display here: running the built-in headless tour instead."
+  exec build/map-explorer --tour map-explorer-tour
+fi
 exec build/map-explorer "$@"
