@@ -192,7 +192,9 @@ void VideoBios::draw_glyph(Machine& m, const Screen& s, int row, int col, uint8_
       m.write(segment, off, xor_mode ? static_cast<uint8_t>(m.read(segment, off) ^ hi) : hi);
       m.write(segment, off1, xor_mode ? static_cast<uint8_t>(m.read(segment, off1) ^ lo) : lo);
     } else {
-      const uint8_t v = (colour & 0x01) ? bits : 0x00;
+      // The two-colour layout takes the glyph's dots as they are: only bit 7 of the
+      // colour (exclusive or) counts, as in the PC BIOS.
+      const uint8_t v = bits;
       const auto off = static_cast<uint16_t>(line + col);
       m.write(segment, off, xor_mode ? static_cast<uint8_t>(m.read(segment, off) ^ v) : v);
     }

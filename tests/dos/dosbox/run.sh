@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs one DOS program in DOSBox, headless, and records its exit status.
+# Usage: run.sh MACHINE DIR COMMAND [SECONDS]
+#   MACHINE  DOSBox machine type (vgaonly, ega, cga, hercules)
+#   DIR      the folder mounted as C: (holds the program; what it writes lands there)
+#   COMMAND  the DOS command line, run from C:\
+#   SECONDS  time limit of the whole run (default 60)
+# Afterwards DIR/RC.TXT holds the program's ERRORLEVEL (DOSBox's own exit status is
+# always 0) and DIR/DOSBOX.LOG what DOSBox said. Exit status: that ERRORLEVEL, or 124
+# when the time ran out, or 125 when no status was recorded.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+machine="$1"; dir="$(realpath "$2")"; command="$3"; limit="${4:-60}"
+
+rm -f "$dir/RC.TXT" "$dir/rc.txt"
+sed "s/@MACHINE@/$machine/" "$here/dosbox.conf" > "$dir/DOSBOX.CNF"
+{
+  printf '@echo off\r\n%s\r\n' "$command"
+  for ((n = 255; n >= 1; n--)); do printf 'if errorlevel %d goto l%d\r\n' "$n" "$n"; done
+  printf 'echo 0 > RC.TXT\r\ngoto done\r\n'
+  for ((n = 255; n >= 1; n--)); do printf ':l%d\r\necho %d > RC.TXT\r\ngoto done\r\n' "$n" "$n"; done
+  printf ':done\r\n'
+} > "$dir/RUN.BAT"
+
+status=0
+SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" timeout --kill-after=5 "$limit" \
+  dosbox -conf "$dir/DOSBOX.CNF" -c "mount c \"$dir\"" -c "c:" -c "call RUN.BAT" -c exit \
+  > "$dir/DOSBOX.LOG" 2>&1 || status=$?
+if [[ $status -eq 124 || $status -eq 137 ]]; then
+  echo "run.sh: $command on $machine did not end within $limit s" >&2
+  exit 124
+fi
+[[ -f "$dir/RC.TXT" ]] || { echo "run.sh: $command on $machine recorded no status" >&2; exit 125; }
+exit "$(tr -dc '0-9' < "$dir/RC.TXT")"
