@@ -17,6 +17,7 @@
 // ends by writing an index with bit 5 set.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -411,7 +412,21 @@ inline void EgaVga::mem_write(uint32_t phys, uint8_t v) {
 inline void EgaVga::fill(uint32_t phys, uint8_t v, uint32_t n) {
   uint32_t out;
   if (!pipeline_out(v, out)) return;
-  for (uint32_t a = phys - window_base_, end = a + n; a != end; ++a) store(a, out);
+  const uint32_t start = phys - window_base_;
+  // The common case, a planar run that stays inside the planes with the same planes
+  // enabled at every address, is a straight loop over the packed cells.
+  if (plane_enable_[0] == plane_enable_[1] && address_mask_ == kPlaneSize - 1 &&
+      start + n <= kPlaneSize) {
+    const uint32_t enable = plane_enable_[0];
+    uint32_t* cell = planes_.data() + start;
+    if (enable == 0xFFFFFFFFu) {
+      std::fill_n(cell, n, out);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) cell[i] = (cell[i] & ~enable) | (out & enable);
+    }
+    return;
+  }
+  for (uint32_t a = start, end = start + n; a != end; ++a) store(a, out);
 }
 
 inline void EgaVga::port_out(uint16_t port, uint8_t v) {
