@@ -79,6 +79,8 @@ class Machine {
       cga.mem_write(a, v);
     } else if (a < kLowMemory) {
       low[a] = v;
+    } else if (a - 0xA0000u < 0x20000u) {
+      video_written_ = true;  // a drawing program, even where no card answers
     }
   }
 
