@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The DOS checks: builds MAPEXP.COM and DRAWCHK.COM, runs the drawing check in DOSBox on
+# its vgaonly, ega, cga and hercules machines, and holds the results against the virtual
+# PC (build/tests/test_dos); then drives MAPEXP.COM in DOSBox under Xvfb and compares its
+# screen with the virtual PC's after the same input (tests/dos/explorer_run.sh).
+# Installs dosbox, Xvfb and xdotool when missing. Every DOSBox run has a time limit.
+# The CMake build directory is build/ (or $MAPX_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$(realpath -m "${MAPX_BUILD_DIR:-build}")"
+
+packages=(dosbox xvfb xauth xdotool)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [[ ${#missing[@]} -ne 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "test-dos: need root or sudo to install ${missing[*]}" >&2; exit 1; }
+    sudo=sudo
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+scripts/build-dos.sh "$build/dos"
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target test_dos map-explorer
+
+# The drawing check on the four machine types at once.
+runs="$build/dos/runs"
+rm -rf "$runs"
+pids=()
+for machine in vgaonly ega cga hercules; do
+  mkdir -p "$runs/$machine"
+  cp "$build/dos/DRAWCHK.COM" "$runs/$machine/"
+  tests/dos/dosbox/run.sh "$machine" "$runs/$machine" DRAWCHK 120 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || { echo "test-dos: DRAWCHK failed in DOSBox (status $?)" >&2; exit 1; }
+done
+
+# The explorer end to end, in DOSBox and on the virtual PC.
+tests/dos/explorer_run.sh "$build/dos/MAPEXP.COM" "$build/map-explorer" "$build/dos/explorer"
+
+MAPX_DOSBOX_RUNS="$runs" MAPX_DOSBOX_EXPLORER="$build/dos/explorer" "$build/tests/test_dos"
