@@ -188,7 +188,7 @@ TEST_P(DosBoxDrawing, VirtualRunDetectsTheCardAndWritesEveryRecord) {
   EXPECT_EQ(d.state[0] | d.state[1] << 8, m.card_type);
   EXPECT_EQ(d.state[2] | d.state[3] << 8, 1) << "the ANSI driver was not found";
   for (const std::string& name : order) {
-    if (name != "detect" && name.rfind("info/", 0) != 0) {
+    if (name.find('/') != std::string::npos && name.rfind("info/", 0) != 0) {
       EXPECT_FALSE(records[name].memory.empty()) << name;
     }
   }
@@ -219,7 +219,7 @@ TEST_P(DosBoxDrawing, DosBoxLeavesTheSameVideoMemoryAndState) {
 
   std::vector<const Excuse*> used;
   for (const std::string& name : our_order) {
-    if (name == "detect" || name.rfind("info/", 0) == 0) continue;
+    if (name == "detect" || name.rfind("info/", 0) == 0) continue;  // "numbers" is compared
     const Record& a = dosbox[name];
     const Record& b = ours[name];
     const size_t plane = b.planes > 1 ? b.memory.size() / static_cast<size_t>(b.planes) : 0;
@@ -247,10 +247,10 @@ TEST_P(DosBoxDrawing, DosBoxLeavesTheSameVideoMemoryAndState) {
 
 INSTANTIATE_TEST_SUITE_P(
     MachineTypes, DosBoxDrawing,
-    ::testing::Values(MachineType{"vgaonly", pcv::Adapter::vga, 0x0808, 98},
-                      MachineType{"ega", pcv::Adapter::ega_enhanced, 0x0404, 72},
-                      MachineType{"cga", pcv::Adapter::cga, 0x0202, 33},
-                      MachineType{"hercules", pcv::Adapter::hercules, 0x1001, 19}),
+    ::testing::Values(MachineType{"vgaonly", pcv::Adapter::vga, 0x0808, 100},
+                      MachineType{"ega", pcv::Adapter::ega_enhanced, 0x0404, 74},
+                      MachineType{"cga", pcv::Adapter::cga, 0x0202, 35},
+                      MachineType{"hercules", pcv::Adapter::hercules, 0x1001, 21}),
     [](const ::testing::TestParamInfo<MachineType>& i) { return std::string(i.param.dosbox); });
 
 }  // namespace

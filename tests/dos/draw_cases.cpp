@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "explorer/maps.h"
+#include "explorer/number.h"
 #include "gfx/box.h"
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
@@ -470,6 +472,15 @@ void case_text_cells() {
   gfx::_rw_screen_text(1, 12, back, 40, 1);
 }
 
+// Formatted output through the console, as the menu prints its parameters.
+void case_text_printf() {
+  bios_cursor(1, 0);
+  pc::con_printf("%g %g %g %g %g|%.17g|%e|%.3f|%G\n", explorer::kamangle, explorer::henon_a,
+                 1.0 / 3.0, 1e-5, 123456.5, 0.1, -0.0, 2.0005, 1e300);
+  pc::con_printf("[%5d][%-5d][%05d][%x][%X][%o][%c][%s][%.2s][%%]\n", 42, -42, 7, 0xBEEFu,
+                 0xBEEFu, 8u, 'q', "text", "text");
+}
+
 struct TextCase {
   const char* name;
   void (*draw)();
@@ -477,6 +488,7 @@ struct TextCase {
 const TextCase text_cases[] = {
     {"teletype", case_text_teletype},
     {"tab", case_text_tab},
+    {"printf", case_text_printf},
     {"clear", case_text_clear},
     {"cells", case_text_cells},
 };
@@ -557,6 +569,31 @@ void write_probes(Writer& w) {
   w.bytes(p, sizeof p);
 }
 
+// The maps' arithmetic and the text-to-double conversion, bit for bit: each map's
+// point after many steps, and typed numbers as doubles.
+void write_numbers(Writer& w) {
+  uint8_t s[8 * 12];
+  uint16_t n = 0;
+  auto put = [&](double v) {
+    const uint64_t b = __builtin_bit_cast(uint64_t, v);
+    for (int i = 0; i < 8; ++i) s[n++] = static_cast<uint8_t>(b >> (8 * i));
+  };
+  const explorer::MapFn maps[] = {explorer::gingerbreadman, explorer::KAMtorus, explorer::henonstrange};
+  for (explorer::MapFn map : maps) {
+    double x = -0.1, y = 0.05;
+    for (int i = 0; i < 5000; ++i) map(&x, &y);
+    put(x);
+    put(y);
+  }
+  for (const char* text : {"1.3", "-2.5e-3", "123456789.123456789", "4.9e-324", "1e400", "0.1e1xyz"})
+    put(explorer::text_to_double(text));
+  w.name("", "numbers");
+  w.u8(0);
+  w.u32(0);
+  w.u16(n);
+  w.bytes(s, n);
+}
+
 }  // namespace
 
 int run_all(const Output& out) {
@@ -574,7 +611,8 @@ int run_all(const Output& out) {
   w.u16(4);
   w.u16(_gfx.card_type);
   w.u16(_gfx.ansi_flag);
-  int records = 2;
+  write_numbers(w);
+  int records = 3;
   const uint16_t card = _gfx.card_type;
   if (card & gfx::kCardVga) records += run_modes(w, vga_modes);
   else if (card & gfx::kCardEga) records += run_modes(w, ega_modes);

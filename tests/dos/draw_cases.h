@@ -18,7 +18,8 @@ struct Output {
 // length of the video memory bytes and those bytes (the planes one after the other),
 // then a 16-bit length of the state bytes and those bytes.
 // Names: "detect" (the adapter found, compared on its own), "info/probes" (what the
-// detection probes answered, shown when detection differs), then "<mode>/<case>".
+// detection probes answered, shown when detection differs), "numbers" (the maps' orbits
+// and typed numbers as doubles, in the state bytes), then "<mode>/<case>".
 //
 // The state bytes: each status field 1 to 52 of the graphics record (words as two
 // bytes, doubles as their eight), the screen mode set last, and the BIOS data area's
