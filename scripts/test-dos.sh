@@ -45,6 +45,6 @@ for i in "${!pids[@]}"; do
 done
 
 # The explorer end to end, in DOSBox and on the virtual PC.
-tests/dos/explorer_run.sh "$build/dos/MAPEXP.COM" "$build/map-explorer" "$build/dos/explorer"
+timeout --kill-after=10 240 tests/dos/explorer_run.sh "$build/dos/MAPEXP.COM" "$build/map-explorer" "$build/dos/explorer"
 
 MAPX_DOSBOX_RUNS="$runs" MAPX_DOSBOX_EXPLORER="$build/dos/explorer" "$build/tests/test_dos"

@@ -18,7 +18,8 @@ cp "$com" "$out/dosbox/MAPEXP.COM"
 (cd "$out" && timeout 120 "$explorer" --adapter vga --ansi --headless "$here/explorer.script" \
    --transcript virtual.txt; echo $? > virtual.rc)
 
-# A display of our own; nothing outlives this script.
+# A display of our own; nothing outlives this script (DOSBox has its own time limit
+# and ends with the display).
 display=""
 for n in $(seq 90 140); do
   [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
@@ -35,6 +36,7 @@ cleanup() {
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
+trap 'exit 143' INT TERM
 export DISPLAY="$display"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -46,33 +48,33 @@ window="$(timeout 20 xdotool search --sync --name DOSBox | head -1)"
 
 # Keys go where the pointer is (no window manager). Each step leaves DOSBox time to
 # take it; presses last long enough for a polling loop to see the button down.
-point() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.4; }
+point() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.6; }
 click() {
   point "$1" "$2"
-  xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 0.6
+  xdotool mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.8
 }
-key() { xdotool key "$@"; sleep 0.4; }
-shot() { key ctrl+F5; sleep 0.6; }
+key() { xdotool key "$@"; sleep 0.6; }
+shot() { key ctrl+F5; sleep 0.8; }
 
 # Where the pointer ends, for the comparison (the mouse cursor is shown there).
 corner_x=538 corner_y=333
 echo "$corner_x $corner_y" > "$out/pointer"
 
 point 5 5
-sleep 2            # DOSBox starts, the explorer shows its menu
+sleep 3            # DOSBox starts, the explorer shows its menu
 key 3
 xdotool type --delay 120 "1.03"; key Return
 key Return         # b stays 0.3
 key space
-sleep 2            # plotting from (0, 0)
+sleep 3            # plotting from (0, 0)
 click 150 140      # a new starting point
-sleep 2
+sleep 3
 shot
 key z
 click 512 309      # centre of the zoom box
 point "$corner_x" "$corner_y"   # its corner
 click "$corner_x" "$corner_y"   # done
-sleep 2
+sleep 3
 shot
 key Escape         # back to the menu
 key Escape         # and out
