@@ -83,9 +83,7 @@ inline void move_within(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, ui
 
 inline uint16_t int86x(uint8_t n, const Regs& in, Regs& out, SegRegs& s) {
   out = in;
-  const uint16_t flags = dos::pc_dos_interrupt(n, &out, &s);
-  out.flags = flags;
-  return flags;
+  return dos::pc_dos_interrupt(n, &out, &s);  // also leaves FLAGS in out.flags
 }
 
 inline uint16_t int86(uint8_t n, const Regs& in, Regs& out) {
