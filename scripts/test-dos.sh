@@ -9,22 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath -m "${MAPX_BUILD_DIR:-build}")"
 
-packages=(dosbox xvfb xauth xdotool)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [[ ${#missing[@]} -ne 0 ]]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null || { echo "test-dos: need root or sudo to install ${missing[*]}" >&2; exit 1; }
-    sudo=sudo
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup-deps.sh --dos
 
 scripts/build-dos.sh "$build/dos"
 cmake -S . -B "$build" >/dev/null
