@@ -36,6 +36,19 @@ bool wait_child(pid_t pid, int seconds, int& status) {
   return false;
 }
 
+// The program's process: killed and reaped when the test leaves early (a failed
+// assertion), so no orphan keeps running or holds the test's output open.
+struct ChildGuard {
+  pid_t pid;
+  bool reaped = false;
+  ~ChildGuard() {
+    if (reaped || pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+};
+
 // An X server on a display number it picks itself.
 class Xvfb {
  public:
@@ -90,6 +103,7 @@ TEST_F(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
     o.scale = 1;  // window pixels are screen pixels
     _exit(host::run(o, explorer::main));
   }
+  ChildGuard guard{child};
 
   const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
   auto step = [&](const std::string& args) {
@@ -142,6 +156,7 @@ TEST_F(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   int status = -1;
   const bool ended = wait_child(child, 30, status);
   if (!ended) kill(child, SIGKILL), waitpid(child, &status, 0);
+  guard.reaped = true;
   ASSERT_TRUE(ended) << "the program did not end after ESC, ESC";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
