@@ -11,22 +11,8 @@ uint16_t call_bios(int which, const BiosRegs* in, BiosRegs* out) {
   pc::SegRegs s;
   s.ds = s.es = gfx_ds != 0 ? gfx_ds : pc::data_segment();
   gfx_ds = 0;
-  pc::Regs r;
-  r.ax = in->ax;
-  r.bx = in->bx;
-  r.cx = in->cx;
-  r.dx = in->dx;
-  r.si = in->si;
-  r.di = in->di;
   const uint8_t vector = (which & 0xFF) == 0x10 ? 0x10 : 0x21;
-  const uint16_t flags = pc::int86x(vector, r, r, s);
-  out->ax = r.ax;
-  out->bx = r.bx;
-  out->cx = r.cx;
-  out->dx = r.dx;
-  out->si = r.si;
-  out->di = r.di;
-  return flags;
+  return pc::int86x(vector, *in, *out, s);
 }
 
 int _gfx_call_dos(int function, int dx) {

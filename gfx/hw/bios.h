@@ -5,35 +5,14 @@
 
 #include <cstdint>
 
+#include "pc/pc_types.h"
+
 namespace gfx {
 
-// Register block of `call_bios`: AX BX CX DX SI DI, in this order. Callers set the byte
-// halves directly (little-endian, as on the PC).
-struct BiosRegs {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
-
-  uint8_t& al() { return lo(ax); }
-  uint8_t& ah() { return hi(ax); }
-  uint8_t& bl() { return lo(bx); }
-  uint8_t& bh() { return hi(bx); }
-  uint8_t& cl() { return lo(cx); }
-  uint8_t& ch() { return hi(cx); }
-  uint8_t& dl() { return lo(dx); }
-  uint8_t& dh() { return hi(dx); }
-  uint8_t al() const { return static_cast<uint8_t>(ax); }
-  uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
-  uint8_t bl() const { return static_cast<uint8_t>(bx); }
-  uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
-  uint8_t cl() const { return static_cast<uint8_t>(cx); }
-  uint8_t ch() const { return static_cast<uint8_t>(cx >> 8); }
-  uint8_t dl() const { return static_cast<uint8_t>(dx); }
-  uint8_t dh() const { return static_cast<uint8_t>(dx >> 8); }
-
- private:
-  // A byte of a word through unsigned char: well defined.
-  static uint8_t& lo(uint16_t& w) { return reinterpret_cast<uint8_t*>(&w)[0]; }
-  static uint8_t& hi(uint16_t& w) { return reinterpret_cast<uint8_t*>(&w)[1]; }
-};
+// Register block of `call_bios`: AX BX CX DX SI DI, in this order, with their byte
+// halves; the PC interface's own block is that block (its FLAGS word, after the six,
+// is what call_bios returns).
+using BiosRegs = pc::Regs;
 
 // When nonzero, the next call_bios runs with this as its data and extra segment and
 // clears it. Nothing in the library sets it; a program handing a table at DS:DX does.
