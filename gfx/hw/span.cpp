@@ -35,10 +35,12 @@ void whole_bytes(uint16_t seg, uint16_t off, uint16_t n, uint8_t pattern, bool x
 // One row of 8 pixels per byte, 1-bit layout.
 void hline_bit1(uint16_t seg, uint16_t off, unsigned xbit, int width, uint8_t pattern,
                 bool xor_mode) {
-  masked_byte(seg, off++, _lbitmask[xbit], pattern, xor_mode);
   int remaining = width - (8 - static_cast<int>(xbit));
-  if (remaining <= 0) return;
-  const uint16_t whole = static_cast<uint16_t>(remaining / 8);
+  // A first byte under the full mask is stored as it is: it joins the block store.
+  const bool first_whole = xbit == 0 && !xor_mode && remaining >= 0;
+  if (!first_whole) masked_byte(seg, off++, _lbitmask[xbit], pattern, xor_mode);
+  if (remaining <= 0 && !first_whole) return;
+  const uint16_t whole = static_cast<uint16_t>(remaining / 8 + (first_whole ? 1 : 0));
   whole_bytes(seg, off, whole, pattern, xor_mode);
   off = static_cast<uint16_t>(off + whole);
   remaining %= 8;
@@ -76,10 +78,12 @@ void hline_planar(uint16_t seg, uint16_t off, unsigned xbit, int width, uint8_t 
 // One row of 4 pixels per byte, 2-bit layout.
 void hline_bit2(uint16_t seg, uint16_t off, unsigned xpel, int width, uint8_t pattern,
                 bool xor_mode) {
-  masked_byte(seg, off++, _lbitmask[2 * xpel], pattern, xor_mode);
   int remaining = width - (4 - static_cast<int>(xpel));
-  if (remaining <= 0) return;
-  const uint16_t whole = static_cast<uint16_t>(remaining / 4);
+  // A first byte under the full mask is stored as it is: it joins the block store.
+  const bool first_whole = xpel == 0 && !xor_mode && remaining >= 0;
+  if (!first_whole) masked_byte(seg, off++, _lbitmask[2 * xpel], pattern, xor_mode);
+  if (remaining <= 0 && !first_whole) return;
+  const uint16_t whole = static_cast<uint16_t>(remaining / 4 + (first_whole ? 1 : 0));
   whole_bytes(seg, off, whole, pattern, xor_mode);
   off = static_cast<uint16_t>(off + whole);
   remaining %= 4;
