@@ -17,9 +17,9 @@
 // ends by writing an index with bit 5 set.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "pc/virtual/frame.h"
 #include "pc/virtual/rom_font.h"
@@ -420,7 +420,11 @@ inline void EgaVga::fill(uint32_t phys, uint8_t v, uint32_t n) {
     const uint32_t enable = plane_enable_[0];
     uint32_t* cell = planes_.data() + start;
     if (enable == 0xFFFFFFFFu) {
-      std::fill_n(cell, n, out);
+      // Four cells a store: the loop is not widened by the compiler on its own.
+      const uint32_t quad[4] = {out, out, out, out};
+      uint32_t i = 0;
+      for (; i + 4 <= n; i += 4) std::memcpy(cell + i, quad, sizeof quad);
+      for (; i < n; ++i) cell[i] = out;
     } else {
       for (uint32_t i = 0; i < n; ++i) cell[i] = (cell[i] & ~enable) | (out & enable);
     }

@@ -60,25 +60,29 @@ void Machine::out_other(uint16_t port, uint8_t v) {
   }
 }
 
+void Machine::fill_run(uint32_t a, uint8_t v, uint32_t n) {
+  // Each card decodes one contiguous range, so a run whose two ends go to the same
+  // card lies wholly in its memory and is stored in one go; anything else byte by
+  // byte, as the CPU would.
+  const Decoder d = decoder(a);
+  if (d != Decoder::none && d == decoder(a + n - 1)) {
+    video_written_ = true;
+    if (d == Decoder::ega) ega.fill(a, v, n);
+    else if (d == Decoder::mono) mono.fill(a, v, n);
+    else cga.fill(a, v, n);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) write_phys(a + i, v);
+  }
+}
+
 void Machine::fill(uint16_t seg, uint16_t off, uint8_t v, uint16_t count) {
-  uint32_t left = count;
-  while (left != 0) {
-    const uint32_t run = std::min<uint32_t>(left, 0x10000u - off);
-    const uint32_t a = phys(seg, off);
-    // Each card decodes one contiguous range, so a run whose two ends go to the same
-    // card lies wholly in its memory and is stored in one go; anything else byte by
-    // byte, as the CPU would.
-    const Decoder d = decoder(a);
-    if (d != Decoder::none && d == decoder(a + run - 1)) {
-      video_written_ = true;
-      if (d == Decoder::ega) ega.fill(a, v, run);
-      else if (d == Decoder::mono) mono.fill(a, v, run);
-      else cga.fill(a, v, run);
-    } else {
-      for (uint32_t i = 0; i < run; ++i) write_phys(a + i, v);
-    }
-    off = static_cast<uint16_t>(off + run);
-    left -= run;
+  if (count == 0) return;
+  const uint32_t first = 0x10000u - off;  // bytes before the offset wraps
+  if (count <= first) {
+    fill_run(phys(seg, off), v, count);
+  } else {
+    fill_run(phys(seg, off), v, first);
+    fill_run(phys(seg, 0), v, count - first);
   }
 }
 

@@ -189,6 +189,7 @@ class Machine {
                                       : cga.maps(a)  ? Decoder::cga
                                                      : Decoder::none;
   }
+  void fill_run(uint32_t a, uint8_t v, uint32_t n);  // n >= 1, a + n inside the segment
   void out_other(uint16_t port, uint8_t value);
 
   Config config_;
