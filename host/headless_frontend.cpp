@@ -235,6 +235,7 @@ void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
     if (next_ >= script_.commands.size()) {
       // Used up: the next key test that finds no key ends the run.
       exhausted_key_tests_ = m.key_tests();
+      exhausted_polls_ = m.input_polls();
       m.set_poll_alarm(m.input_polls() + 1);
       return;
     }
@@ -250,6 +251,7 @@ void HeadlessFrontend::input_poll(pcv::Machine& m) {
   if (used_up()) {
     if (m.key_tests() != exhausted_key_tests_ && !m.console.key_waiting(m))
       throw pcv::InputExhausted{};
+    if (m.input_polls() - exhausted_polls_ > kMouseOnlyPolls) throw pcv::InputExhausted{};
     exhausted_key_tests_ = m.key_tests();
     return;
   }

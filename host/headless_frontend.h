@@ -81,6 +81,10 @@ class HeadlessFrontend : public pcv::Frontend {
   uint8_t held_ = 0;
   // Key tests counted when last looked at, once the script is used up.
   uint64_t exhausted_key_tests_ = 0;
+  uint64_t exhausted_polls_ = 0;  // input polls when the script was used up
+  // A program that only polls the mouse this long after the script is used up waits
+  // for input that will never come (the zoom box does): the run ends then too.
+  static constexpr uint64_t kMouseOnlyPolls = 10'000'000;
 };
 
 }  // namespace host

@@ -93,7 +93,7 @@ int run(const Options& o, const Program& program) {
     status = e.status;
   } catch (const pcv::InputExhausted&) {
     say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
-        " is used up and the program is still waiting for a key");
+        " is used up and the program is still waiting for input");
     status = kExitNoInput;
   } catch (const std::exception& e) {
     say(e.what());

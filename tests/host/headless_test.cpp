@@ -97,6 +97,15 @@ TEST(Headless, ExitStatus) {
        },
        host::kExitNoInput},
       {"key tests, script used up", "key a\nwait 100\n", host::demo, host::kExitNoInput},
+      {"mouse polls only, script used up", "click 5 5\n",
+       []() -> int {
+         pc::Regs r;
+         for (;;) {  // a zoom box waiting for a click that never comes
+           r.ax = 3;
+           pc::int86(0x33, r, r);
+         }
+       },
+       host::kExitNoInput},
       {"shot that cannot be written", "shot /nonexistent-dir/a.png\n", host::demo,
        host::kExitUsage},
       {"malformed script", "key a\nwait x\n", host::demo, host::kExitUsage},
