@@ -39,7 +39,7 @@ class Out {
   int count_ = 0;
 };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;  // none
@@ -48,7 +48,7 @@ struct Spec {
 };
 
 // Sign or prefix, padding and body laid out in the width.
-void pad_out(Out& out, const Spec& s, const char* prefix, int prefix_len, int body_len,
+void pad_out(Out& out, const Conversion& s, const char* prefix, int prefix_len, int body_len,
              bool zero_pad, auto&& body) {
   const int fill = s.width > prefix_len + body_len ? s.width - prefix_len - body_len : 0;
   if (!s.left && !zero_pad) out.repeat(' ', fill);
@@ -58,7 +58,7 @@ void pad_out(Out& out, const Spec& s, const char* prefix, int prefix_len, int bo
   if (s.left) out.repeat(' ', fill);
 }
 
-void format_integer(Out& out, const Spec& s, uint64_t value, bool negative) {
+void format_integer(Out& out, const Conversion& s, uint64_t value, bool negative) {
   char digits[24];
   int n = 0;
   const char* hex = s.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -96,7 +96,7 @@ void format_integer(Out& out, const Spec& s, uint64_t value, bool negative) {
   });
 }
 
-void format_text(Out& out, const Spec& s, const char* text, int n) {
+void format_text(Out& out, const Conversion& s, const char* text, int n) {
   pad_out(out, s, "", 0, n, false, [&] { out.put(text, n); });
 }
 
@@ -142,7 +142,7 @@ struct Decimal {
 
 Decimal decimal;  // work space, as big as a double's digits
 
-void format_double(Out& out, const Spec& s, double v) {
+void format_double(Out& out, const Conversion& s, double v) {
   const bool upper = s.conv == 'F' || s.conv == 'E' || s.conv == 'G';
   const uint64_t bits = std::bit_cast<uint64_t>(v);
   const bool negative = (bits >> 63) != 0;
@@ -240,7 +240,7 @@ int format(Emit emit, void* context, const char* fmt, va_list args) {
       continue;
     }
     const char* const directive = p++;
-    Spec s;
+    Conversion s;
     for (;; ++p) {
       if (*p == '-') s.left = true;
       else if (*p == '+') s.plus = true;
