@@ -221,12 +221,17 @@ void format_double(Out& out, const Conversion& s, double v) {
   });
 }
 
+// Widths and precisions are held to this, so that no length sum can overflow; it is
+// far more than any field the program prints (a double's exact digits need 1074).
+constexpr int kMaxField = 4095;
+
 int parse_number(const char*& p) {
   int v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p)
-    if (v < 100000000) v = v * 10 + (*p - '0');
-  return v;
+  for (; *p >= '0' && *p <= '9'; ++p) v = v > kMaxField ? v : v * 10 + (*p - '0');
+  return v > kMaxField ? kMaxField : v;
 }
+
+int field(int v) { return v > kMaxField ? kMaxField : v; }
 
 }  // namespace
 
@@ -254,9 +259,9 @@ int format(Emit emit, void* context, const char* fmt, va_list args) {
       const int w = va_arg(ap, int);
       if (w < 0) {
         s.left = true;
-        s.width = w == -2147483647 - 1 ? 2147483647 : -w;
+        s.width = w < -kMaxField ? kMaxField : -w;
       } else {
-        s.width = w;
+        s.width = field(w);
       }
     } else {
       s.width = parse_number(p);
@@ -266,7 +271,7 @@ int format(Emit emit, void* context, const char* fmt, va_list args) {
       if (*p == '*') {
         ++p;
         const int pr = va_arg(ap, int);
-        s.precision = pr < 0 ? -1 : pr;
+        s.precision = pr < 0 ? -1 : field(pr);
       } else {
         s.precision = parse_number(p);
       }

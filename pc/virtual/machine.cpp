@@ -108,7 +108,9 @@ pc::FarPtr Machine::far_ptr(const void* object, uint16_t size) {
   }
   // Reuse slots round-robin once the table is full; a program holds only a few
   // tables at a time.
-  const int slot = window_count_ < kDataWindows ? window_count_++ : next_window_++ % kDataWindows;
+  const int slot = window_count_ < kDataWindows
+                       ? window_count_++
+                       : static_cast<int>(next_window_++ % kDataWindows);
   windows_[slot] = {base, size};
   return {0, static_cast<uint16_t>(kDataSegment + slot)};
 }

@@ -216,7 +216,7 @@ class Machine {
   static constexpr int kDataWindows = 64;
   DataWindow windows_[kDataWindows] = {};
   int window_count_ = 0;
-  int next_window_ = 0;
+  unsigned next_window_ = 0;
 };
 
 // The screen as the adapter shows it (no mouse cursor), and the frame a frontend

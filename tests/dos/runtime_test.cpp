@@ -118,6 +118,10 @@ TEST(DosFormat, LongOutputGoesOutWhole) {
   EXPECT_EQ(wide, host("%300d|%.300f", 5, 1.0));
   EXPECT_EQ(ours("%f", 1e308), host("%f", 1e308));
   EXPECT_EQ(ours("%.1074f", 5e-324), host("%.1074f", 5e-324));
+  // Fields past 4095 are held there, so no length arithmetic can overflow.
+  EXPECT_EQ(ours("%.*f", 2147483647, 1.0), "1." + std::string(4095, '0'));
+  EXPECT_EQ(ours("%*d", -2147483647 - 1, 7).size(), 4095u);
+  EXPECT_EQ(ours("%99999999999d", 7).size(), 4095u);
 }
 
 TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
