@@ -12,7 +12,7 @@ build="$(realpath -m "${MAPX_BUILD_DIR:-build}")"
 scripts/setup-deps.sh --dos
 
 scripts/build-dos.sh "$build/dos"
-cmake -S . -B "$build" >/dev/null
+cmake -S . -B "$build" -DMAPX_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target test_dos map-explorer
 
 # The drawing check on the four machine types at once.
