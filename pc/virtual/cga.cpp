@@ -20,22 +20,6 @@ constexpr std::array<uint8_t, 3> kPalette0{2, 4, 6};   // green, red, brown
 constexpr std::array<uint8_t, 3> kPalette1{3, 5, 7};   // cyan, magenta, white
 constexpr std::array<uint8_t, 3> kPaletteBw{3, 4, 7};  // cyan, red, white
 
-struct TextView {
-  const uint8_t* vram;
-  uint32_t start;  // byte offset of the first cell
-};
-
-uint16_t text_cell(const void* ctx, int index) {
-  const auto& v = *static_cast<const TextView*>(ctx);
-  const uint32_t at = (v.start + 2u * static_cast<uint32_t>(index)) & (Cga::kMemory - 1);
-  return static_cast<uint16_t>(v.vram[at] | (v.vram[(at + 1) & (Cga::kMemory - 1)] << 8));
-}
-
-void blank(Frame& out, int width) {
-  out.resize(width, kHeight);
-  out.pixel_aspect = (4.0 / 3.0) / (static_cast<double>(width) / kHeight);
-}
-
 }  // namespace
 
 void Cga::reset(bool present) {
@@ -83,17 +67,17 @@ void Cga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const 
   }
   const int columns = (mode_ & CgaMode::text80) ? 80 : 40;
   if (!(mode_ & CgaMode::video_enable)) {
-    blank(out, columns * kCell);
+    out.resize_for_monitor(columns * kCell, kHeight);
     return;
   }
-  const TextView view{vram.data(), 2u * crtc.start_address()};
+  const LinearTextMemory view{vram.data(), 0, kMemory - 1, 2u * crtc.start_address()};
   TextScreen t;
   t.columns = columns;
   t.rows = kRows;
   t.cell_width = kCell;
   t.cell_height = kCell;
   t.ctx = &view;
-  t.cell = text_cell;
+  t.cell = LinearTextMemory::cell;
   t.palette = kIrgbPalette;
   t.blink_enabled = (mode_ & CgaMode::blink) != 0;
   t.blink_phase_on = character_blink_on(frame_count);
@@ -107,7 +91,7 @@ void Cga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const 
 void Cga::render_graphics(Frame& out) const {
   const bool hires = (mode_ & CgaMode::hires) != 0;
   const int width = hires ? 640 : 320;
-  blank(out, width);
+  out.resize_for_monitor(width, kHeight);
   if (!(mode_ & CgaMode::video_enable)) return;
 
   // Pixel value to colour: 640 dots are black or the selected foreground; 320 dots

@@ -20,6 +20,11 @@ struct Frame {
     height = h;
     pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
   }
+  // Sized for a picture that fills a 4:3 monitor, whatever its pixel grid.
+  void resize_for_monitor(int w, int h) {
+    resize(w, h);
+    pixel_aspect = (4.0 / 3.0) / (static_cast<double>(w) / h);
+  }
   uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };

@@ -21,24 +21,6 @@ constexpr int kCellHeight = 14;
 constexpr int kMaxWidth = 2048;
 constexpr int kMaxHeight = 1024;
 
-struct TextView {
-  const uint8_t* vram;
-  uint32_t base;  // byte offset of the displayed page
-  uint32_t mask;  // byte offsets wrap inside the page
-  uint32_t start;
-};
-
-uint16_t text_cell(const void* ctx, int index) {
-  const auto& v = *static_cast<const TextView*>(ctx);
-  const uint32_t at = (v.start + 2u * static_cast<uint32_t>(index)) & v.mask;
-  return static_cast<uint16_t>(v.vram[v.base + at] | (v.vram[v.base + ((at + 1) & v.mask)] << 8));
-}
-
-void blank(Frame& out, int width, int height) {
-  out.resize(width, height);
-  out.pixel_aspect = (4.0 / 3.0) / (static_cast<double>(width) / height);
-}
-
 }  // namespace
 
 void MonoCard::reset(bool present, bool hercules) {
@@ -93,10 +75,10 @@ void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) c
     return;
   }
   if (!(mode_ & MonoMode::video_enable)) {
-    blank(out, kTextColumns * kCellWidth, kTextRows * kCellHeight);
+    out.resize_for_monitor(kTextColumns * kCellWidth, kTextRows * kCellHeight);
     return;
   }
-  const TextView view{vram.data(),
+  const LinearTextMemory view{vram.data(),
                       page1_shown() ? kPageSize : 0,
                       hercules_ ? kPageSize - 1 : kMdaMemory - 1,
                       2u * crtc.start_address()};
@@ -106,7 +88,7 @@ void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) c
   t.cell_width = kCellWidth;
   t.cell_height = kCellHeight;
   t.ctx = &view;
-  t.cell = text_cell;
+  t.cell = LinearTextMemory::cell;
   t.palette.fill(kMonoIntense);
   for (int i = 0; i < 8; ++i) t.palette[i] = i == 0 ? kMonoBlack : kMonoNormal;
   t.mono = true;
@@ -127,12 +109,12 @@ void MonoCard::render_graphics(Frame& out) const {
   const int rows = crtc.reg(CrtcIndex::vertical_displayed) & 0x7F;
   if (chars == 0 || rows == 0 || !(mode_ & MonoMode::video_enable)) {
     // No raster: a dark screen of the card's usual 720 x 348.
-    blank(out, 720, 348);
+    out.resize_for_monitor(720, 348);
     return;
   }
   const int width = std::min(chars * 16, kMaxWidth);
   const int height = std::min(rows * lines, kMaxHeight);
-  blank(out, width, height);
+  out.resize_for_monitor(width, height);
   const uint8_t* page = vram.data() + (page1_shown() ? kPageSize : 0);
   const uint32_t start = 2u * crtc.start_address();
   const uint32_t row_bytes = 2u * static_cast<uint32_t>(chars);

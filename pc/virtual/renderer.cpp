@@ -15,8 +15,7 @@ void render_screen(const Machine& m, Frame& out) {
     m.cga.render(out, m.fonts, frames);
   } else {
     // No adapter, no signal: a small dark screen.
-    out.resize(320, 200);
-    out.pixel_aspect = (4.0 / 3.0) / (320.0 / 200.0);
+    out.resize_for_monitor(320, 200);
   }
 }
 

@@ -49,8 +49,7 @@ void render_text(const TextScreen& t, const RomFonts& fonts, Frame& out) {
     out.resize(0, 0);
     return;
   }
-  out.resize(width, height);
-  out.pixel_aspect = (4.0 / 3.0) / (static_cast<double>(width) / height);
+  out.resize_for_monitor(width, height);
 
   const int glyph_rows = font_height(t.cell_height);
   const bool cursor_on = t.cursor_phase_on && t.cursor_index >= 0;

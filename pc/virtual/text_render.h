@@ -27,6 +27,21 @@ struct TextScreen {
   bool cursor_phase_on = true;
 };
 
+// Cells of plain text memory (the CGA's and the monochrome cards'): character, then
+// attribute, from byte `start` on, wrapping inside the `mask + 1` bytes at `base`.
+struct LinearTextMemory {
+  const uint8_t* vram;
+  uint32_t base;
+  uint32_t mask;
+  uint32_t start;
+
+  static uint16_t cell(const void* ctx, int index) {
+    const auto& v = *static_cast<const LinearTextMemory*>(ctx);
+    const uint32_t at = (v.start + 2u * static_cast<uint32_t>(index)) & v.mask;
+    return static_cast<uint16_t>(v.vram[v.base + at] | (v.vram[v.base + ((at + 1) & v.mask)] << 8));
+  }
+};
+
 void render_text(const TextScreen& t, const RomFonts& fonts, Frame& out);
 
 }  // namespace pcv
