@@ -60,32 +60,6 @@ void Machine::out_other(uint16_t port, uint8_t v) {
   }
 }
 
-void Machine::fill_run(uint32_t a, uint8_t v, uint32_t n) {
-  // Each card decodes one contiguous range, so a run whose two ends go to the same
-  // card lies wholly in its memory and is stored in one go; anything else byte by
-  // byte, as the CPU would.
-  const Decoder d = decoder(a);
-  if (d != Decoder::none && d == decoder(a + n - 1)) {
-    video_written_ = true;
-    if (d == Decoder::ega) ega.fill(a, v, n);
-    else if (d == Decoder::mono) mono.fill(a, v, n);
-    else cga.fill(a, v, n);
-  } else {
-    for (uint32_t i = 0; i < n; ++i) write_phys(a + i, v);
-  }
-}
-
-void Machine::fill(uint16_t seg, uint16_t off, uint8_t v, uint16_t count) {
-  if (count == 0) return;
-  const uint32_t first = 0x10000u - off;  // bytes before the offset wraps
-  if (count <= first) {
-    fill_run(phys(seg, off), v, count);
-  } else {
-    fill_run(phys(seg, off), v, first);
-    fill_run(phys(seg, 0), v, count - first);
-  }
-}
-
 uint16_t Machine::other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
   switch (n) {
     case 0x10:

@@ -86,7 +86,16 @@ class Machine {
 
   // A string store: count bytes of v from seg:off on, the offset wrapping inside the
   // segment. Box fills and screen clears arrive here a row at a time.
-  void fill(uint16_t seg, uint16_t off, uint8_t v, uint16_t count);
+  void fill(uint16_t seg, uint16_t off, uint8_t v, uint16_t count) {
+    if (count == 0) return;
+    const uint32_t first = 0x10000u - off;  // bytes before the offset wraps
+    if (count <= first) {
+      fill_run(phys(seg, off), v, count);
+    } else {
+      fill_run(phys(seg, off), v, first);
+      fill_run(phys(seg, 0), v, count - first);
+    }
+  }
 
   // Software interrupts. A plotting loop asks the mouse driver once per point, so
   // INT 33h is dispatched inline (function 3 inline to the end).
@@ -189,7 +198,20 @@ class Machine {
                                       : cga.maps(a)  ? Decoder::cga
                                                      : Decoder::none;
   }
-  void fill_run(uint32_t a, uint8_t v, uint32_t n);  // n >= 1, a + n inside the segment
+  // n >= 1 bytes from a, inside one segment. Each card decodes one contiguous range, so
+  // a run whose two ends go to the same card lies wholly in its memory and is stored in
+  // one go; anything else byte by byte, as the CPU would.
+  void fill_run(uint32_t a, uint8_t v, uint32_t n) {
+    const Decoder d = decoder(a);
+    if (d != Decoder::none && d == decoder(a + n - 1)) {
+      video_written_ = true;
+      if (d == Decoder::ega) ega.fill(a, v, n);
+      else if (d == Decoder::mono) mono.fill(a, v, n);
+      else cga.fill(a, v, n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) write_phys(a + i, v);
+    }
+  }
   void out_other(uint16_t port, uint8_t value);
 
   Config config_;
