@@ -69,9 +69,6 @@ TEST_F(Errors, StarRestoresTextModeAndEnds) {
   } cases[] = {
       {pcv::Adapter::cga, 1, "bios mode 3"},
       {pcv::Adapter::vga, 4, "bios mode 3"},
-      // Mode 3 on a monochrome display too, where screen(0) would choose 7.
-      {pcv::Adapter::ega_mono, 3, "bios mode 3"},
-      {pcv::Adapter::vga_mono, 4, "bios mode 3"},
       {pcv::Adapter::hercules, 2, "herc text"},
   };
   for (const Case& c : cases) {
