@@ -120,14 +120,17 @@ TEST_P(RubberBand, OutlineOnEveryMoveAndThePreviousOneErased) {
     const auto changed =
         outline(fv.x(box.left), fv.y(box.top), fv.x(box.right), fv.y(box.bottom));
     const GraphicsScreen now = screen_from(temp_file("move" + std::to_string(i) + ".vram"));
+    std::vector<char> flip(static_cast<size_t>(sc.width) * sc.height, 0);
+    for (const auto& [p, k] : changed) flip[static_cast<size_t>(p.second) * sc.width + p.first] = 1;
     int wrong = 0;
     for (int y = 0; y < sc.height; ++y)
       for (int x = 0; x < sc.width; ++x) {
-        const int was = before.pixel(x, y);
-        const int want = changed.count({x, y}) ? was ^ sc.xor7 : was;
-        if (now.pixel(x, y) != want && wrong++ < 5)
-          ADD_FAILURE() << "pixel " << x << "," << y << " is " << now.pixel(x, y) << ", not " << want;
-        if (changed.count({x, y}) && was != 0) ++crossed;
+        const bool flipped = flip[static_cast<size_t>(y) * sc.width + x];
+        const int was = before.pixel(x, y), is = now.pixel(x, y);
+        const int want = flipped ? was ^ sc.xor7 : was;
+        if (is != want && wrong++ < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << is << ", not " << want;
+        if (flipped && was != 0) ++crossed;
       }
     EXPECT_EQ(wrong, 0);
   }

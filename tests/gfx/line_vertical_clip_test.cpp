@@ -49,14 +49,23 @@ Points walk(const ClipCase& c) {
   return out;
 }
 
-class VerticalClip : public DrawFixture, public ::testing::WithParamInterface<ModeCase> {};
+class VerticalClip : public DrawFixture, public ::testing::WithParamInterface<ModeCase> {
+ protected:
+  // Every byte of columns 0..319, rows 0..199 to 0, in every plane.
+  void clear_window() {
+    const int per_byte = mode_.bits == 2 ? 4 : 8;
+    for (int p = 0; p < (planar() ? 4 : 1); ++p)
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; x += per_byte) set_byte(offset_of(x, y), 0, p);
+  }
+};
 
 TEST_P(VerticalClip, BothEndsClippedSolidAndStyled) {
   enter(GetParam());
   for (const ClipCase& c : kCases) {
     for (const uint16_t style : {uint16_t{0xFFFF}, uint16_t{0xE6B2}, uint16_t{0x8000}}) {
       SCOPED_TRACE(std::string(c.what) + " style " + std::to_string(style));
-      restore(std::vector<uint8_t>(snapshot().size(), 0));
+      clear_window();
       _gfx.view.view_x1 = 0;
       _gfx.view.view_x2 = 319;
       _gfx.view.view_y1 = c.vy1;
