@@ -1,9 +1,12 @@
-// The argument is brought to r = x - q pi/2, |r| <= pi/4, as a double-double: below
-// pi/4 r is x itself; above, x is an integer times a power of two, and that integer
-// times a window of bits of 2/pi gives x 2/pi mod 4 in fixed point (no cancellation
-// can lose what the window's 222 fraction bits hold). Then Taylor series in r^2,
-// summed in double-double where a term is above 2^-50 or so and in doubles below,
-// for a result within about 2^-100 relative before its one final rounding.
+// Two ways to one result. The quick one: the argument brought to r = x - q pi/2 with
+// |r| <= pi/4 (three pieces of pi/2 below 2^20, the exact reduction above), then
+// sin r and cos r from a table of sines and cosines at multiples of 1/64 and short
+// series in the rest, within about 2^-66 relative; a test tells whether that is close
+// enough to decide the rounding. When it is not (about one call in a thousand), the
+// slow one: the exact reduction (x is an integer times a power of two, and that
+// integer times a window of bits of 2/pi gives x 2/pi mod 4 in fixed point, no
+// cancellation losing what the window's 222 fraction bits hold) and Taylor series in
+// r^2 summed in double-double, within about 2^-100 relative before the final rounding.
 #include "explorer/trig.h"
 
 #include <bit>
@@ -48,6 +51,7 @@ DD add(DD a, DD b) {
 }
 
 double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
+double magnitude(double x) { return from_bits(std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63)); }
 // 2^k for a normal power.
 double pow2(int k) { return from_bits(static_cast<uint64_t>(1023 + k) << 52); }
 
@@ -93,7 +97,7 @@ struct Reduced {
   DD r;
 };
 
-// x >= pi/4 or so, finite.
+// x >= 0, finite: the exact reduction.
 Reduced reduce(double x) {
   if (x < 0.78) return {0, {x, 0.0}};
   const uint64_t b = std::bit_cast<uint64_t>(x);
@@ -171,17 +175,151 @@ DD series(const uint64_t (&dd)[7][2], const uint64_t (&tail)[7], DD z) {
 }
 
 // sin r = r + r z S(z) and cos r = 1 + z C(z), z = r^2, |r| <= pi/4.
-double sin_reduced(DD r) {
+double sin_series(DD r) {
   const DD z = mul(r, r);
   const DD w = mul(z, series(kSinDD, kSinTail, z));
   return add(r, mul(r, w)).hi;
 }
-double cos_reduced(DD r) {
+double cos_series(DD r) {
   const DD z = mul(r, r);
   return add({1.0, 0.0}, mul(z, series(kCosDD, kCosTail, z))).hi;
 }
 
-double magnitude(double x) { return from_bits(std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63)); }
+// The quick reduction below 2^20: r = ((x - k C1) - k C2) - k C3, where C1 and C2 hold
+// 31 and 32 bits of pi/2 (so that k C1 and k C2 are exact and x - k C1 cancels
+// exactly) and C3 the next 53; the pieces miss pi/2 by 2^-122. r is within 2^-96;
+// false where that is too little of r (x near a multiple of pi/2).
+constexpr double kQuickLimit = 1048576.0;  // 2^20
+bool reduce_quick(double x, Reduced* out) {
+  if (x < 0.78) {
+    *out = {0, {x, 0.0}};
+    return true;
+  }
+  if (x >= kQuickLimit) return false;
+  constexpr double kTwoOverPiD = std::bit_cast<double>(uint64_t{0x3FE45F306DC9C883});
+  constexpr double kC1 = std::bit_cast<double>(uint64_t{0x3FF921FB54400000});
+  constexpr double kC2 = std::bit_cast<double>(uint64_t{0x3DD0B4611A600000});
+  constexpr double kC3 = std::bit_cast<double>(uint64_t{0x3BA3198A2E037073});
+  const auto k = static_cast<int32_t>(x * kTwoOverPiD + 0.5);
+  const double kd = k;
+  const DD r2 = two_sum(x - kd * kC1, -(kd * kC2));
+  const DD r = fast_two_sum(r2.hi, r2.lo - kd * kC3);
+  if (magnitude(r.hi) < 9.5367431640625e-07) return false;  // 2^-20
+  *out = {static_cast<unsigned>(k) & 3, r};
+  return true;
+}
+
+// sin and cos of i/64, i = 0..51, as double-doubles: sin hi, lo, cos hi, lo.
+constexpr uint64_t kTable[52][4] = {
+    {0x0000000000000000, 0x0000000000000000, 0x3FF0000000000000, 0x0000000000000000},
+    {0x3F8FFFAAAAEEEED5, 0xBC02AB639A9F0776, 0x3FEFFF000155549F, 0x3C828A28A03A5EF3},
+    {0x3F9FFEAAAEEEE86F, 0xBC3CD406FB224AE2, 0x3FEFFC00155527D3, 0xBC83B54492D89B5B},
+    {0x3FA7FDC01032FBA9, 0xBC4599BDF46E997A, 0x3FEFF7006BFDF99F, 0xBC78B3B560648D5F},
+    {0x3FAFFAAAEEED4EDB, 0xBC42D16D32684B69, 0x3FEFF0015549F4D3, 0x3C8328387B99426F},
+    {0x3FB3FACB12D1755B, 0xBC5921915299468B, 0x3FEFE7034129EF6F, 0xBC6CBF4337C96F97},
+    {0x3FB7F701032550E4, 0x3C3AFC2D1800501A, 0x3FEFDC06BF7E6B9B, 0x3C831902B535F8DB},
+    {0x3FBBF1B78568391D, 0x3C5E91841DEA4CC8, 0x3FEFCF0C800E99B1, 0x3C6EA3D786D186AC},
+    {0x3FBFEAAEEE86EE36, 0xBC4AFCB2BCC6F03B, 0x3FEFC015527D5BD3, 0x3C8B68F35094EFB8},
+    {0x3FC1F0D3D7AFCEAF, 0xBC66EF95099769A5, 0x3FEFAF22263C4BD3, 0xBC552ACE133A2769},
+    {0x3FC3EB312C5D66CB, 0x3C647D666B66CB91, 0x3FEF9C340A7CC428, 0x3C8C5B6B063B7462},
+    {0x3FC5E44FCFA126F3, 0xBC66F443063F89B6, 0x3FEF874C2E1EECF6, 0xBC8C6514E1332B16},
+    {0x3FC7DC102FBAF2B5, 0x3C45AB50E23C97C3, 0x3FEF706BDF9ECE1C, 0xBC8698C80C36DCB4},
+    {0x3FC9D252D0CEC312, 0x3C59C43D80B1137D, 0x3FEF57948CFF6797, 0x3C6E3A0D3E03B1D4},
+    {0x3FCBC6F84EDC6199, 0x3C69C1A56A7B0CAB, 0x3FEF3CC7C3B3D16E, 0xBC621A3AD28A3494},
+    {0x3FCDB9E15FB5A5D0, 0xBC632E20D6CC6FC2, 0x3FEF20073086649F, 0x3C7B940416C1984B},
+    {0x3FCFAAEED4F31577, 0xBC615D88508E32B8, 0x3FEF01549F7DEEA1, 0x3C8D3C1E99E5CAFD},
+    {0x3FD0CD00CEF36436, 0xBC79FB0A0C93E2B4, 0x3FEEE0B1FBC0F11C, 0xBC4BFD2380BBC3B1},
+    {0x3FD1C37D64C6B876, 0x3C746076FE0DCFF4, 0x3FEEBE214F76EFA8, 0xBC802F9F12BA543E},
+    {0x3FD2B8DDC43EB49F, 0x3C61553899F2D807, 0x3FEE99A4C3A7CD83, 0xBC82264B1BC53CE8},
+    {0x3FD3AD129769D3D8, 0x3C003D550487839A, 0x3FEE733EA0193D40, 0xBC86428B3546CE13},
+    {0x3FD4A00C9B0F3D20, 0x3C7823BA6BB08EAD, 0x3FEE4AF14B2A449C, 0xBC868CA02E8A6833},
+    {0x3FD591BC9FA2F597, 0x3C67C74BAC3FE0CB, 0x3FEE20BF49ACD6C1, 0xBC5660AEC7EF636B},
+    {0x3FD682138A38D7F7, 0xBC7D889202444AAD, 0x3FEDF4AB3EBD875E, 0xBC8E2D8A7E6736C4},
+    {0x3FD7710255764214, 0xBC66EAD7314BB6CE, 0x3FEDC6B7EB995912, 0x3C54B364776DCD35},
+    {0x3FD85E7A12826949, 0x3C78A40E9B5FACE0, 0x3FED96E82F71A9DC, 0x3C8FF61BD5D2039D},
+    {0x3FD94A6BE9F546C5, 0xBC769CE13E683F58, 0x3FED653F073E4040, 0xBC876236434BEC37},
+    {0x3FDA34C91CC50CCA, 0xBC5A310E3B50CECD, 0x3FED31BF8D8D7C06, 0x3C7E60DD3089CBDD},
+    {0x3FDB1D8305321617, 0xBC7AE242CB99F519, 0x3FECFC6CFA52AD9F, 0x3C88B5B5508F2A0D},
+    {0x3FDC048B17B140A3, 0x3C619FE6757E9FA7, 0x3FECC54AA2B2972E, 0x3C64EE162BA83A98},
+    {0x3FDCE9D2E3D4A51F, 0xBC62FC8A12DAE298, 0x3FEC8C5BF8CE1A84, 0x3C7AB3D1A1590123},
+    {0x3FDDCD4C15329C9A, 0x3C70D4C6E171FD9A, 0x3FEC51A48B8B175E, 0xBC61BBB43B9AA880},
+    {0x3FDEAEE8744B05F0, 0xBC5789B43C9B027D, 0x3FEC1528065B7D50, 0xBC8892111312E828},
+    {0x3FDF8E99E76ABC97, 0x3C59D950AF2D00A3, 0x3FEBD6EA310294F5, 0x3C731BBCC88C109D},
+    {0x3FE0362939C69955, 0xBC82D8CD78397B01, 0x3FEB96EEEF58840E, 0x3C545A3CC78FADE0},
+    {0x3FE0A4021E9E1001, 0xBC86F643A13914F6, 0x3FEB553A410C104E, 0x3C58FF7947027A15},
+    {0x3FE110D0C4B69C3B, 0x3C8D918998809981, 0x3FEB11D04162A4C6, 0x3C71DD561EFBC0C2},
+    {0x3FE17C8E5F2EEDB0, 0x3C635E57102E2488, 0x3FEACCB526F69DE5, 0x3C88FB6A8DD6B6CC},
+    {0x3FE1E7343236574C, 0x3C722A3FA4F41D5A, 0x3FEA85ED4373E02D, 0x3C69BE06385EC792},
+    {0x3FE250BB93788BBB, 0x3C7EA3D02457BCCE, 0x3FEA3D7D0352BDCF, 0xBC868DBAECA19669},
+    {0x3FE2B91DEA88421E, 0xBC8FA371DB216AB0, 0x3FE9F368ED912F85, 0xBC81D200C5791606},
+    {0x3FE32054B148BC4F, 0x3C8F6B42095A135B, 0x3FE9A7B5A36A6514, 0x3C8722CFCC9FA7A9},
+    {0x3FE386597456282B, 0xBC710FADA93B07A8, 0x3FE95A67E00CB1FD, 0xBC80BEFDA21F862D},
+    {0x3FE3EB25D36CD53A, 0xBC5BE570E1570FC0, 0x3FE90B84784DDAF7, 0xBC70FEB10AB93B87},
+    {0x3FE44EB381CF386B, 0xBC83ED6C1E6A5505, 0x3FE8BB105A5DC900, 0x3C8863E03E9474C1},
+    {0x3FE4B0FC46AAB761, 0x3C20DA05738CC59C, 0x3FE869108D77A6C6, 0x3C7338FFE2BFE9DD},
+    {0x3FE511F9FD7B351C, 0xBC85C0E861C48831, 0x3FE8158A31916D5D, 0xBC6DE8B90B8228DE},
+    {0x3FE571A6966D59B3, 0x3C5C843B4D0FB197, 0x3FE7C0827F09E54F, 0xBC6C73D6D72AEE68},
+    {0x3FE5CFFC16BF8F0D, 0x3C896CB370EB578A, 0x3FE769FEC655211F, 0xBC6827D5CF8C68C5},
+    {0x3FE62CF49921AC79, 0xBC8EDD9855B6241A, 0x3FE712046FA77678, 0x3C8425B0A5029C81},
+    {0x3FE6888A4E134B2F, 0xBC86B7D37644D5E6, 0x3FE6B898FA9EFB5D, 0x3C715AC786CCF4B2},
+    {0x3FE6E2B77C40BDE1, 0xBC70E729857FAD53, 0x3FE65DC1FDEB8CBA, 0xBC597C1B47337C77},
+};
+
+// The quick sine (or cosine) of r: with a = i/64 nearest to |r| and t = |r| - a
+// (exact), sin(a + t) = Sa + Ca t + Sa (cos t - 1) + Ca (sin t - t) and cos(a + t) =
+// Ca - Sa t + Ca (cos t - 1) - Sa (sin t - t). The leading sum is exact, the rest is
+// small: within 2^-66 of the result. False when the rounding is not decided by that.
+bool quick(DD r, bool cosine_of_r, double* out) {
+  bool negative = false;
+  if (r.hi < 0) {
+    r = {-r.hi, -r.lo};
+    negative = !cosine_of_r;
+  }
+  const auto i = static_cast<int>(r.hi * 64.0 + 0.5);
+  if (i > 51) return false;
+  const double th = r.hi - i * 0.015625, tl = r.lo;
+  const double sa = from_bits(kTable[i][0]), sal = from_bits(kTable[i][1]);
+  const double ca = from_bits(kTable[i][2]), cal = from_bits(kTable[i][3]);
+  const double z = th * th;
+  const double cm1 = z * (-0.5 + z * (4.1666666666666664e-02 +
+                                      z * (-1.3888888888888889e-03 + z * 2.4801587301587302e-05)));
+  const double sm = th * z * (-1.6666666666666666e-01 +
+                              z * (8.3333333333333332e-03 +
+                                   z * (-1.9841269841269841e-04 + z * 2.7557319223985893e-06)));
+  DD head;
+  double rest;
+  if (cosine_of_r) {
+    const DD p = two_prod(sa, th);
+    head = two_sum(ca, -p.hi);
+    rest = ((cal - p.lo - sa * tl - sal * th) + head.lo - ca * th * tl - sa * sm) + ca * cm1;
+  } else {
+    const DD p = two_prod(ca, th);
+    head = two_sum(sa, p.hi);
+    rest = ((sal + p.lo + ca * tl + cal * th) + head.lo - sa * th * tl + ca * sm) + sa * cm1;
+  }
+  // Both ends of the interval the true value lies in must round alike.
+  const double err = magnitude(head.hi) * 1.0842021724855044e-19;  // 2^-63
+  const double up = head.hi + (rest + err), down = head.hi + (rest - err);
+  if (up != down) return false;
+  *out = negative ? -up : up;
+  return true;
+}
+
+// sin x (or cos x) for x >= 2^-27, finite: quadrant q of x, then the sine or the cosine
+// of r with the sign the quadrant gives.
+double evaluate(double a, bool cosine_of_x) {
+  Reduced red;
+  if (!reduce_quick(a, &red)) red = reduce(a);
+  const bool odd = (red.quadrant & 1) != 0;
+  const bool use_cos = odd != cosine_of_x;
+  const bool flip = cosine_of_x ? ((red.quadrant + 1) & 2) != 0 : (red.quadrant & 2) != 0;
+  double v = 0.0;
+  if (!quick(red.r, use_cos, &v)) {
+    red = reduce(a);
+    v = use_cos ? cos_series(red.r) : sin_series(red.r);
+  }
+  return flip ? -v : v;
+}
 
 }  // namespace
 
@@ -190,9 +328,7 @@ double sine(double x) {
   if (!(a <= 1.7976931348623157e308)) return x - x;  // NaN for infinities and NaN
   // Below 2^-26, x^3/6 is under half an ulp of x: sin x rounds to x.
   if (a < 1.4901161193847656e-08) return x;
-  const Reduced red = reduce(a);
-  double s = (red.quadrant & 1) != 0 ? cos_reduced(red.r) : sin_reduced(red.r);
-  if ((red.quadrant & 2) != 0) s = -s;
+  const double s = evaluate(a, false);
   return x < 0 ? -s : s;
 }
 
@@ -201,10 +337,7 @@ double cosine(double x) {
   if (!(a <= 1.7976931348623157e308)) return x - x;
   // Below 2^-27, x^2/2 is under half an ulp below 1.
   if (a < 7.4505805969238281e-09) return 1.0;
-  const Reduced red = reduce(a);
-  double c = (red.quadrant & 1) != 0 ? sin_reduced(red.r) : cos_reduced(red.r);
-  if (((red.quadrant + 1) & 2) != 0) c = -c;
-  return c;
+  return evaluate(a, true);
 }
 
 }  // namespace explorer

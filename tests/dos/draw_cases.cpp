@@ -597,9 +597,10 @@ void write_numbers(Writer& w) {
 
 // Sine, cosine and the KAM torus orbit for typed angles, bit for bit: angles where the
 // FPU's own sine or cosine and the host's library each round the other way from the
-// true value, far out, and negative. Each orbit starts from the same point.
+// true value, ones whose rounding only the slow evaluation decides, far out, and
+// negative. Each orbit starts from the same point.
 void write_kam_orbits(Writer& w) {
-  static uint8_t s[8 * 4 * 12];
+  static uint8_t s[8 * 4 * 14];
   uint16_t n = 0;
   auto put = [&](double v) {
     const uint64_t b = __builtin_bit_cast(uint64_t, v);
@@ -607,7 +608,7 @@ void write_kam_orbits(Writer& w) {
   };
   const double saved = explorer::kamangle;
   for (const char* text : {"1.3", "1.31", "1.571", "1.622", "1.995", "2.385", "3.142", "3.226",
-                           "4.733", "-0.473", "1e22", "123456.789"}) {
+                           "4.733", "-0.473", "0.0297", "0.0583", "1e22", "123456.789"}) {
     explorer::kamangle = explorer::text_to_double(text);
     put(explorer::sine(explorer::kamangle));
     put(explorer::cosine(explorer::kamangle));
