@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The DOS checks: builds MAPEXP.COM and DRAWCHK.COM, runs the drawing check in DOSBox on
-# its vgaonly, ega, cga and hercules machines, and holds the results against the virtual
-# PC (build/tests/test_dos); then drives MAPEXP.COM in DOSBox under Xvfb and compares its
-# screen with the virtual PC's after the same input (tests/dos/explorer_run.sh); last,
-# PLOTBNCH.COM's points a second in DOSBox beside the virtual PC's.
+# The DOS checks: builds MAPEXP.COM, DRAWCHK.COM and PLOTBNCH.COM, runs the drawing
+# check in DOSBox on its vgaonly, ega, cga and hercules machines, and holds the results
+# against the virtual PC (build/tests/test_dos); then drives MAPEXP.COM in DOSBox under
+# Xvfb and compares its screen with the virtual PC's after the same input
+# (tests/dos/explorer_run.sh); last, PLOTBNCH.COM's points a second in DOSBox beside
+# the virtual PC's.
 # Installs dosbox, Xvfb and xdotool when missing. Every DOSBox run has a time limit.
 # The CMake build directory is build/ (or $MAPX_BUILD_DIR).
 set -euo pipefail
