@@ -2,7 +2,7 @@
 // |r| <= pi/4 (three pieces of pi/2 below 2^20, the exact reduction above), then
 // sin r and cos r from a table of sines and cosines at multiples of 1/64 and short
 // series in the rest, within about 2^-66 relative; a test tells whether that is close
-// enough to decide the rounding. When it is not (about one call in a thousand), the
+// enough to decide the rounding. When it is not (about 0.15% of calls), the
 // slow one: the exact reduction (x is an integer times a power of two, and that
 // integer times a window of bits of 2/pi gives x 2/pi mod 4 in fixed point, no
 // cancellation losing what the window's 222 fraction bits hold) and Taylor series in
