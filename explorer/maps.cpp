@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "explorer/trig.h"
+
 namespace explorer {
 
 // Initial values by bit pattern: the angle is one unit in the last place below the
@@ -22,9 +24,10 @@ void gingerbreadman(double* x, double* y) {
 void KAMtorus(double* x, double* y) {
   const double x0 = *x;
   const double t = (x0 * x0) - *y;
-  // Fresh every call: the angle may have been typed since the last point.
-  const double sa = std::sin(kamangle);
-  const double ca = std::cos(kamangle);
+  // Fresh every call: the angle may have been typed since the last point. The
+  // project's own sine and cosine, so that every build follows the same orbit.
+  const double sa = sine(kamangle);
+  const double ca = cosine(kamangle);
   *x = (sa * t) + (ca * x0);
   *y = (sa * x0) - (ca * t);
 }

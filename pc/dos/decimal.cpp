@@ -199,9 +199,10 @@ double string_to_double(const char* text, const char** end) {
   const char* const stop = p + __builtin_strlen(p);
   ScanResult r{p, 0.0, false};
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    r = scan_real(p + 2, stop, NumberForm::hex);
-    // "0x" with no hexadecimal digits after it is the number 0 and a letter.
-    if (r.end == p + 2) r = {p + 1, 0.0, false};
+    // Only digits or a point may follow the prefix (no words: "0xinf" is 0 and
+    // letters); "0x" with no hexadecimal digits after it is the number 0 and a letter.
+    if (digit_value(p[2], 16) >= 0 || p[2] == '.') r = scan_real(p + 2, stop, NumberForm::hex);
+    if (r.end == p || r.end == p + 2) r = {p + 1, 0.0, false};
   } else {
     r = scan_real(p, stop, NumberForm::general);
   }

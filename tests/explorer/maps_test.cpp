@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "explorer/maps.h"
+#include "explorer/trig.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(Maps, ParametersReadOnEveryCall) {
   explorer::KAMtorus(&x, &y);
   // t = 0.25 - 0.2; x' = sin(0.5) t + cos(0.5) 0.5; y' = sin(0.5) 0.5 - cos(0.5) t.
   const volatile double angle = 0.5;
-  const double s = std::sin(angle), c = std::cos(angle);
+  const double s = explorer::sine(angle), c = explorer::cosine(angle);
   const double t = 0.25 - 0.2;
   EXPECT_EQ(bits(x), bits(s * t + c * 0.5));
   EXPECT_EQ(bits(y), bits(s * 0.5 - c * t));
