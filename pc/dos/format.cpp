@@ -1,7 +1,6 @@
 // printf's formatting for the DOS build. Floating-point values are printed from their
 // exact decimal digits, rounded to nearest with ties to even, so that "%g" and its
 // kin give the host library's text for every double.
-#include <bit>
 
 #include "pc/dos/runtime.h"
 
@@ -144,7 +143,7 @@ Decimal decimal;  // work space, as big as a double's digits
 
 void format_double(Out& out, const Conversion& s, double v) {
   const bool upper = s.conv == 'F' || s.conv == 'E' || s.conv == 'G';
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, v);
   const bool negative = (bits >> 63) != 0;
   char sign[1] = {'-'};
   int sign_len = 0;
