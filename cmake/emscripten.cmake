@@ -15,7 +15,7 @@ set(MAPX_FONT_OUTPUTS)
 foreach(font ${MAPX_FONT_FILES})
   add_custom_command(OUTPUT ${MAPX_FONT_DIR}/${font}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MAPX_FONT_DIR}
-    COMMAND sh -c "gzip -dc '${MAPX_FONT_SOURCE_DIR}/${font}' > '${MAPX_FONT_DIR}/${font}'"
+    COMMAND sh -c "gzip -dc \"$0\" > \"$1\"" ${MAPX_FONT_SOURCE_DIR}/${font} ${MAPX_FONT_DIR}/${font}
     DEPENDS ${MAPX_FONT_SOURCE_DIR}/${font}
     COMMENT "Decompressing the console font ${font}" VERBATIM)
   list(APPEND MAPX_FONT_OUTPUTS ${MAPX_FONT_DIR}/${font})
