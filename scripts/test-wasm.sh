@@ -12,7 +12,6 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # -O2: at -O3 emscripten's link-time optimizer takes three times as long for suites no faster.
 emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DMAPX_TESTS=ON -DMAPX_BENCH=OFF >/dev/null
-# The suites only: the page has a script of its own.
-cmake --build build-wasm -j"$jobs" --target wasm_suites
+  -DMAPX_TESTS=ON -DMAPX_BENCH=OFF -DMAPX_WEB=OFF >/dev/null  # the page has a script of its own
+cmake --build build-wasm -j"$jobs"
 (cd build-wasm && ctest --output-on-failure -j"$jobs")
