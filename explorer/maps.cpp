@@ -1,6 +1,5 @@
 #include "explorer/maps.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -10,9 +9,9 @@ namespace explorer {
 
 // Initial values by bit pattern: the angle is one unit in the last place below the
 // double nearest to 1.3 ("%g" still shows it as 1.3).
-double kamangle = std::bit_cast<double>(uint64_t{0x3FF4CCCCCCCCCCCC});
-double henon_a = std::bit_cast<double>(uint64_t{0x3FF6666666666666});  // 1.4
-double henon_b = std::bit_cast<double>(uint64_t{0x3FD3333333333333});  // 0.3
+double kamangle = __builtin_bit_cast(double, uint64_t{0x3FF4CCCCCCCCCCCC});
+double henon_a = __builtin_bit_cast(double, uint64_t{0x3FF6666666666666});  // 1.4
+double henon_b = __builtin_bit_cast(double, uint64_t{0x3FD3333333333333});  // 0.3
 
 void gingerbreadman(double* x, double* y) {
   const double x0 = *x;

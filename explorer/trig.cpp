@@ -50,8 +50,8 @@ DD add(DD a, DD b) {
   return fast_two_sum(s.hi, s.lo);
 }
 
-double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
-double magnitude(double x) { return from_bits(std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63)); }
+double from_bits(uint64_t b) { return __builtin_bit_cast(double, b); }
+double magnitude(double x) { return from_bits(__builtin_bit_cast(uint64_t, x) & ~(uint64_t{1} << 63)); }
 // 2^k for a normal power.
 double pow2(int k) { return from_bits(static_cast<uint64_t>(1023 + k) << 52); }
 
@@ -79,8 +79,8 @@ uint32_t table_bits(int p) {
 }
 
 constexpr int kWindowWords = 7;  // 2 quadrant bits and 222 fraction bits
-constexpr DD kPiOver2 = {std::bit_cast<double>(uint64_t{0x3FF921FB54442D18}),
-                         std::bit_cast<double>(uint64_t{0x3C91A62633145C07})};
+constexpr DD kPiOver2 = {__builtin_bit_cast(double, uint64_t{0x3FF921FB54442D18}),
+                         __builtin_bit_cast(double, uint64_t{0x3C91A62633145C07})};
 
 // Bits [top - 63, top] of the little-endian words f (bits below 0 read as 0).
 uint64_t bits_below(const uint32_t* f, int top) {
@@ -100,7 +100,7 @@ struct Reduced {
 // x >= 0, finite: the exact reduction.
 Reduced reduce(double x) {
   if (x < 0.78) return {0, {x, 0.0}};
-  const uint64_t b = std::bit_cast<uint64_t>(x);
+  const uint64_t b = __builtin_bit_cast(uint64_t, x);
   const int e = static_cast<int>(b >> 52) - 1075;  // x = m 2^e
   const uint64_t m = (b & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   // Bits of 2/pi from e - 1 on: those before weigh m 2^(e - i), multiples of 4.
@@ -196,10 +196,10 @@ bool reduce_quick(double x, Reduced* out) {
     return true;
   }
   if (x >= kQuickLimit) return false;
-  constexpr double kTwoOverPiD = std::bit_cast<double>(uint64_t{0x3FE45F306DC9C883});
-  constexpr double kC1 = std::bit_cast<double>(uint64_t{0x3FF921FB54400000});
-  constexpr double kC2 = std::bit_cast<double>(uint64_t{0x3DD0B4611A600000});
-  constexpr double kC3 = std::bit_cast<double>(uint64_t{0x3BA3198A2E037073});
+  constexpr double kTwoOverPiD = __builtin_bit_cast(double, uint64_t{0x3FE45F306DC9C883});
+  constexpr double kC1 = __builtin_bit_cast(double, uint64_t{0x3FF921FB54400000});
+  constexpr double kC2 = __builtin_bit_cast(double, uint64_t{0x3DD0B4611A600000});
+  constexpr double kC3 = __builtin_bit_cast(double, uint64_t{0x3BA3198A2E037073});
   const auto k = static_cast<int32_t>(x * kTwoOverPiD + 0.5);
   const double kd = k;
   const DD r2 = two_sum(x - kd * kC1, -(kd * kC2));

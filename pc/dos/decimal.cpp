@@ -99,7 +99,7 @@ ScanResult scan_real(const char* p, const char* const end, NumberForm form) {
   const char* const start = p;
   if (word_at(p, end, "inf")) {
     p += word_at(p, end, "infinity") ? 8 : 3;
-    return {p, std::bit_cast<double>(kInfBits), false};
+    return {p, __builtin_bit_cast(double, kInfBits), false};
   }
   if (word_at(p, end, "nan")) {
     p += 3;
@@ -110,7 +110,7 @@ ScanResult scan_real(const char* p, const char* const end, NumberForm form) {
         ++q;
       if (q != end && *q == ')') p = q + 1;
     }
-    return {p, std::bit_cast<double>(kNanBits), false};
+    return {p, __builtin_bit_cast(double, kNanBits), false};
   }
 
   const int base = form == NumberForm::hex ? 16 : 10;
@@ -179,16 +179,16 @@ ScanResult scan_real(const char* p, const char* const end, NumberForm form) {
     e10 = places + exponent;
     e2 = 0;
     const int32_t magnitude = kept + e10;  // value in [10^(magnitude-1), 10^magnitude)
-    if (magnitude > 310) return {p, std::bit_cast<double>(kInfBits), true};
+    if (magnitude > 310) return {p, __builtin_bit_cast(double, kInfBits), true};
     if (magnitude < -324) return {p, 0.0, true};
   } else {
     e2 = 4 * places + exponent;
     const int32_t magnitude = num.bit_length() + e2;  // value in [2^(magnitude-1), 2^magnitude)
-    if (magnitude > 1025) return {p, std::bit_cast<double>(kInfBits), true};
+    if (magnitude > 1025) return {p, __builtin_bit_cast(double, kInfBits), true};
     if (magnitude < -1076) return {p, 0.0, true};
   }
   const uint64_t bits = to_double_bits(e10, e2);
-  return {p, std::bit_cast<double>(bits), bits == 0 || bits == kInfBits};
+  return {p, __builtin_bit_cast(double, bits), bits == 0 || bits == kInfBits};
 }
 
 double string_to_double(const char* text, const char** end) {
@@ -234,7 +234,7 @@ const char* chars_to_double(const char* first, const char* last, double* value, 
 }
 
 int exact_digits(double v, char* digits, int* exp10) {
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, v);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   uint64_t m = bits & ((uint64_t{1} << 52) - 1);
   int e = biased == 0 ? -1074 : biased - 1075;

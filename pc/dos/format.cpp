@@ -1,7 +1,6 @@
 // printf's formatting for the DOS build. Floating-point values are printed from their
 // exact decimal digits, rounded to nearest with ties to even, so that "%g" and its
 // kin give the host library's text for every double.
-#include <bit>
 
 #include "pc/dos/runtime.h"
 
@@ -144,7 +143,7 @@ Decimal decimal;  // work space, as big as a double's digits
 
 void format_double(Out& out, const Conversion& s, double v) {
   const bool upper = s.conv == 'F' || s.conv == 'E' || s.conv == 'G' || s.conv == 'A';
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, v);
   const bool negative = (bits >> 63) != 0;
   char sign[1] = {'-'};
   int sign_len = 0;
@@ -225,7 +224,7 @@ void format_double(Out& out, const Conversion& s, double v) {
 // digits as the value needs or the precision asks, rounded to nearest with ties to even.
 void format_hex_double(Out& out, const Conversion& s, double v) {
   const bool upper = s.conv == 'A';
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, v);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   uint64_t frac = bits & 0x000FFFFFFFFFFFFFu;  // 13 hex digits
   int lead = biased == 0 ? 0 : 1;
@@ -434,7 +433,7 @@ int format(Emit emit, void* context, const char* fmt, va_list args) {
         if (s.length == 'L') return unknown_directive(out, directive, p, ap);  // no long double
         const double v = va_arg(ap, double);
         if ((s.conv == 'a' || s.conv == 'A') &&
-            (std::bit_cast<uint64_t>(v) & 0x7FF0000000000000u) != 0x7FF0000000000000u)
+            (__builtin_bit_cast(uint64_t, v) & 0x7FF0000000000000u) != 0x7FF0000000000000u)
           format_hex_double(out, s, v);
         else
           format_double(out, s, v);

@@ -37,8 +37,8 @@ TEST(PlotBench, VirtualPcRunsTheCyclesOfTheDosBenchmark) {
   // The orbit is the Henon map's own.
   double hx = 0.0, hy = 0.0;
   for (uint32_t i = 0; i < plotbench::kCycles; ++i) explorer::henonstrange(&hx, &hy);
-  EXPECT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(hx));
-  EXPECT_EQ(std::bit_cast<uint64_t>(y), std::bit_cast<uint64_t>(hy));
+  EXPECT_EQ(__builtin_bit_cast(uint64_t, x), __builtin_bit_cast(uint64_t, hx));
+  EXPECT_EQ(__builtin_bit_cast(uint64_t, y), __builtin_bit_cast(uint64_t, hy));
   // The first point, (0, 0), at the centre of the screen (column 320, row 239: the
   // bottom row is ymin) in colour 3: planes 0 and 1.
   const uint32_t offset = 80 * 239 + 320 / 8;

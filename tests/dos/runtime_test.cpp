@@ -2,7 +2,6 @@
 // library: text to double (strtod and from_chars), formatted output, 64-bit division.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -20,7 +19,7 @@ namespace {
 
 using pc::dos::NumberForm;
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 void append(void* context, const char* text, size_t length) {
   static_cast<std::string*>(context)->append(text, length);
@@ -63,7 +62,7 @@ const double kEdgeDoubles[] = {
     1.7976931348623157e308, -1.7976931348623157e308, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375,
     9.5, 99.5, 999999.5, 9.9999995, 0.00001, 0.0001, 0.000099999996, 123456789.0, 1e15, 1e16,
     1e21, 1e22, 1e23, 1.3, 1.4, 0.3, 0.1, 1.0 / 3.0, 2.0 / 3.0, 3.141592653589793,
-    std::bit_cast<double>(uint64_t{0x3FF4CCCCCCCCCCCC}), 6.02214076e23, 1e-300, 4.9e-321,
+    __builtin_bit_cast(double, uint64_t{0x3FF4CCCCCCCCCCCC}), 6.02214076e23, 1e-300, 4.9e-321,
     HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""),
 };
 
@@ -82,7 +81,7 @@ TEST(DosFormat, DoublesMatchHostLibrary) {
   // Random bit patterns and random short decimals, in the forms the program prints.
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20000; ++i) {
-    const double v = std::bit_cast<double>(rng());
+    const double v = __builtin_bit_cast(double, rng());
     const double w = static_cast<double>(rng() % 2000001) / 1000.0 - 1000.0;
     for (const char* f : {"%g", "%.17g", "%.3e", "%.5f", "%a", "%.2a"}) {
       ASSERT_EQ(ours(f, v), host(f, v)) << f << " " << std::hex << bits(v);
@@ -206,7 +205,7 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
   // the host rounds them.
   std::mt19937_64 rng(11);
   for (int i = 0; i < 20000; ++i) {
-    const double v = std::bit_cast<double>(rng());
+    const double v = __builtin_bit_cast(double, rng());
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", v);
     ASSERT_EQ(bits(pc::dos::string_to_double(text, nullptr)), bits(std::strtod(text, nullptr)))
@@ -219,6 +218,9 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
 }
 
 TEST(DosDecimal, CharsToDoubleFollowsFromChars) {
+#ifndef __cpp_lib_to_chars
+  GTEST_SKIP() << "this C++ library has no from_chars for doubles to compare with";
+#else
   struct Case {
     const char* text;
     NumberForm form;
@@ -249,6 +251,7 @@ TEST(DosDecimal, CharsToDoubleFollowsFromChars) {
     const int host_error = r.ec == std::errc{} ? 0 : r.ec == std::errc::invalid_argument ? 1 : 2;
     EXPECT_EQ(error, host_error) << c.text;
   }
+#endif
 }
 
 TEST(DosDecimal, ExactDigits) {

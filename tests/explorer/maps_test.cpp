@@ -2,7 +2,6 @@
 // formulas (evaluated term by term in IEEE doubles outside this code base).
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -14,7 +13,7 @@ namespace {
 
 using explorer::MapFn;
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 struct Params {
   double kam, a, b;

@@ -2,7 +2,6 @@
 // statuses and the pixels in video memory.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -23,7 +22,7 @@ using explorertest::GraphicsScreen;
 using explorertest::Pixel;
 using explorertest::PixelSet;
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;

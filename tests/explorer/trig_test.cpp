@@ -19,7 +19,7 @@ extern "C" __float128 cosq(__float128);
 
 namespace {
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 // Error of v against the reference, in units in the last place of v.
 double ulp_error(double v, __float128 ref) {
@@ -90,7 +90,7 @@ TEST(Trig, AllMagnitudesCorrectlyRounded) {
   for (long i = 0; i < n; ++i) {
     const uint64_t exponent = 1023 - 30 + rng() % (30 + 1024);
     const uint64_t b = (rng() & 0x800FFFFFFFFFFFFFu) | (exponent << 52);
-    check_argument(s, c, std::bit_cast<double>(b));
+    check_argument(s, c, __builtin_bit_cast(double, b));
   }
   report("sine, 2^-30 <= |x| < 2^1024", s);
   report("cosine, 2^-30 <= |x| < 2^1024", c);
@@ -98,14 +98,14 @@ TEST(Trig, AllMagnitudesCorrectlyRounded) {
 
 TEST(Trig, EdgeArguments) {
   Tally s, c;
-  const double pio2 = std::bit_cast<double>(uint64_t{0x3FF921FB54442D18});
+  const double pio2 = __builtin_bit_cast(double, uint64_t{0x3FF921FB54442D18});
   const double cases[] = {
       5e-324, 2.2250738585072014e-308, 1e-300, 0x1p-27, 0x1.fffffffffffffp-28, 0x1p-26,
       0x1.fffffffffffffp-27, 0.78, std::nextafter(0.78, 0.0), M_PI_4, pio2, 2 * pio2, 3 * pio2,
       4 * pio2, std::nextafter(pio2, 0.0), std::nextafter(pio2, 4.0), 1e22, 0x1p63, 0x1p64,
       // The double nearest to a multiple of pi/2 of all.
       std::ldexp(6381956970095103.0, 797), 1.7976931348623157e308,
-      std::bit_cast<double>(uint64_t{0x3FF4CCCCCCCCCCCC}),
+      __builtin_bit_cast(double, uint64_t{0x3FF4CCCCCCCCCCCC}),
   };
   for (double x : cases) {
     check_argument(s, c, x);

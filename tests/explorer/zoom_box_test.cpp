@@ -26,7 +26,7 @@ using explorertest::GraphicsScreen;
 using explorertest::Scale;
 using explorertest::View;
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 const View kView{-6.0, 11.0, -7.0, 12.0};
 
