@@ -4,7 +4,7 @@
 # C++ exceptions as JavaScript exceptions: the program's exit is a C++ exception, and
 # wasm exceptions do not go together with Asyncify in this toolchain.
 add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1048576)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 
 # The console fonts the virtual PC reads, decompressed at build time (the build has no
 # zlib) and embedded at the path the machine looks in by default.
@@ -15,9 +15,9 @@ set(MAPX_FONT_OUTPUTS)
 foreach(font ${MAPX_FONT_FILES})
   add_custom_command(OUTPUT ${MAPX_FONT_DIR}/${font}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MAPX_FONT_DIR}
-    COMMAND sh -c "gzip -dc '${MAPX_FONT_SOURCE_DIR}/${font}' > '${MAPX_FONT_DIR}/${font}'"
+    COMMAND sh -c "gzip -dc \"$0\" > \"$1\"" ${MAPX_FONT_SOURCE_DIR}/${font} ${MAPX_FONT_DIR}/${font}
     DEPENDS ${MAPX_FONT_SOURCE_DIR}/${font}
-    COMMENT "Decompressing the console font ${font}")
+    COMMENT "Decompressing the console font ${font}" VERBATIM)
   list(APPEND MAPX_FONT_OUTPUTS ${MAPX_FONT_DIR}/${font})
 endforeach()
 add_custom_target(mapx_fonts DEPENDS ${MAPX_FONT_OUTPUTS})
