@@ -260,6 +260,7 @@
     check();
   });
   probe.linkFor = linkFor;
+  probe.file = (name) => Module.FS.readFile(name);
 
   // --- Input ---------------------------------------------------------------------
   // Page key names to the keyboard table's names; characters come as themselves.

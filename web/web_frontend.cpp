@@ -201,7 +201,14 @@ void WebFrontend::input_poll(pcv::Machine& m) {
       replay_done(m);
     }
   }
-  input_.deliver(m, {m.input_polls(), false});
+  deliver(m, false);
+}
+
+void WebFrontend::deliver(pcv::Machine& m, bool blocked) {
+  if (input_.empty()) return;
+  // Positions are screen pixels of the picture on screen now, as a replay takes them.
+  pcv::render_frame(m, frame_);
+  input_.deliver(m, {m.input_polls(), blocked});
 }
 
 bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
@@ -212,7 +219,7 @@ bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
   blocked_ = true;
   yield(m, timeout_ms);
   blocked_ = false;
-  if (!paused_) input_.deliver(m, {m.input_polls(), true});
+  if (!paused_) deliver(m, true);
   return true;
 }
 

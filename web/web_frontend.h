@@ -42,6 +42,7 @@ class WebFrontend : public pcv::Frontend {
   // input ends the wait early), then takes its events in. False when none came.
   bool yield(pcv::Machine& m, int ms);
   bool pump(pcv::Machine& m);
+  void deliver(pcv::Machine& m, bool blocked);
   void replay_done(pcv::Machine& m);
   void screenshot(const pcv::Machine& m, host::InputTime at);
   bool replaying() const { return replay_ != nullptr; }
