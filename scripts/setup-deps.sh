@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
-# Usage: scripts/setup-deps.sh [--tests] [--dos]
+# Usage: scripts/setup-deps.sh [--tests] [--dos] [--web]
 #   --tests  also what the test suites need (GoogleTest, Google Benchmark, a virtual X
 #            server and xdotool for the window tests)
 #   --dos    also what the DOS build and its checks need (32-bit headers, nasm, DOSBox)
+#   --web    also what the page needs: emscripten, node and npm, python3 to serve it,
+#            Chromium for its tests
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
@@ -11,6 +13,11 @@ for flag in "$@"; do
   case "$flag" in
     --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool) ;;
     --dos) packages+=(g++-multilib nasm binutils dosbox xvfb xauth xdotool) ;;
+    --web)
+      packages+=(emscripten python3 chromium)
+      # node with its npm: any installed node will do, else Debian's.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac
 done

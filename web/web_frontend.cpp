@@ -167,16 +167,21 @@ bool WebFrontend::pump(pcv::Machine& m) {
 }
 
 void WebFrontend::frame(pcv::Machine& m) {
-  // One turn of the page's event loop a frame: it draws and delivers its events.
-  const bool input = yield(m, 0);
+  // One turn of the page's event loop a frame: it draws and delivers its events. A
+  // program blocked on a key gives the page its turn in the wait that follows.
+  const bool waiting = waited_, slept = slept_;
+  waited_ = slept_ = false;
+  const bool input = waiting || slept ? pump(m) : yield(m, 0);
   if (paused_) {
     stale_ = true;
     present(m);
     while (paused_) yield(m, 100);  // the machine stands still; the page stays live
   }
-  // A picture that has stood still a while is looked at on every fourth frame only.
+  // A picture that has stood still a while, or that of a program waiting for a key
+  // (a blinking cursor at most), is looked at on every fourth frame only.
   ++frames_;
-  if (input || still_frames_ < kStillFrames || frames_ % kStillStride == 0) present(m);
+  const bool still = waiting || still_frames_ >= kStillFrames;
+  if (input || !still || frames_ % kStillStride == 0) present(m);
   if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
 }
 
@@ -217,7 +222,7 @@ bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
     replay_done(m);  // where the headless run ends, blocked on a key
   }
   blocked_ = true;
-  yield(m, timeout_ms);
+  waited_ = !yield(m, timeout_ms);
   blocked_ = false;
   if (!paused_) deliver(m, true);
   return true;
@@ -226,8 +231,12 @@ bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
 void WebFrontend::sleep_until(std::chrono::steady_clock::time_point t) {
   // The idle sleep is time the page gets: its input is taken in meanwhile.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
-  if (machine_ != nullptr && left.count() > 0)
-    yield(*machine_, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+  // An idle program gets a frame's time at least: page input still wakes it at once,
+  // and the tab stays quiet meanwhile.
+  if (machine_ != nullptr && left.count() > 0) {
+    yield(*machine_, static_cast<int>(std::clamp<int64_t>(left.count(), kMinSleepMs, 1000)));
+    slept_ = true;
+  }
 }
 
 }  // namespace web

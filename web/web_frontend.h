@@ -60,6 +60,9 @@ class WebFrontend : public pcv::Frontend {
   uint32_t frames_ = 0;
   bool paused_ = false;
   bool blocked_ = false;
+  bool waited_ = false;  // the program waited for a key, and no input came, since the last frame
+  bool slept_ = false;   // the program slept since the last frame
+  static constexpr int kMinSleepMs = 16;
   bool shot_due_ = false;  // a screenshot at the program's next input poll
   uint8_t held_ = 0;
 };
