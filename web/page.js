@@ -191,7 +191,7 @@
     failed(text) {
       const m = text.match(/^script:(\d+): (.*)$/);
       if (m) fail('The script has a fault at line ' + m[1] + ': ' + m[2] + '. The machine was not started.');
-      else fail('The machine stopped: ' + text);
+      else fail((probe.state === 'loading' ? 'The machine could not start: ' : 'The machine stopped: ') + text);
     },
     started() {
       probe.state = 'running';

@@ -219,6 +219,31 @@ async function main() {
         assert.ok(Buffer.from(files[i]).equals(run.file(f)), `${f} as the native run writes it`));
       assert.ok(Buffer.from(end).equals(run.file('end.vram')), 'the screen the native run ends on');
       assert.equal(await probe(page, () => mapExplorer.state), 'running', 'the machine goes on live');
+      // Paused, the picture says so; resumed, it shows the machine's screen again.
+      const word = () => probe(page, () => {
+        const c = document.getElementById('canvas');
+        const d = c.getContext('2d').getImageData(0, c.height / 2 - 30, c.width, 60).data;
+        let white = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] > 200 && d[i + 1] > 200 && d[i + 2] > 200) white++;
+        return white;
+      });
+      assert.equal(await word(), 0);
+      await page.click('#pause');
+      await until(page, () => document.getElementById('status').innerText === 'Paused.', 'the pause');
+      await sleep(200);
+      assert.ok(await word() > 100, 'PAUSED across the picture');
+      await page.keyboard.press('Pause');
+      await until(page, () => document.getElementById('status').innerText === 'Running.', 'the resume');
+      await sleep(200);
+      assert.equal(await word(), 0);
+    });
+    await check('a bad option in the URL: the reason, no machine', async (page) => {
+      await page.goto(base + '?adapter=tv');
+      await until(page, () => mapExplorer.state === 'failed', 'the error');
+      const text = await probe(page, () => document.getElementById('message').innerText);
+      assert.match(text, /could not start/);
+      assert.match(text, /tv/);
+      assert.equal(await frames(page), 0, 'no machine ran');
     });
     await check('a malformed script in a link or a file: its line and reason, no machine', async (page) => {
       await page.goto(base + '#script=' + linkCode('key 3\nwait 10\nfly away\n'));
