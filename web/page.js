@@ -107,7 +107,7 @@
     if (wakeTimer) resume();  // input ends a sleep early
   }
 
-  let image = null, frameDirty = false, paused = false, drawScheduled = false;
+  let image = null, image32 = null, frameDirty = false, paused = false, drawScheduled = false;
   let shape = { w: 640, h: 480, aspect: 1 };
   function scheduleDraw() {
     if (!drawScheduled) {
@@ -166,13 +166,15 @@
       else wakeTimer = setTimeout(resume, ms);
     },
     show(pixels, w, h, aspect, cursor) {
-      if (!image || image.width !== w || image.height !== h) image = new ImageData(w, h);
-      const d = image.data;
-      for (let i = 0; i < d.length; i += 4) {
-        d[i] = pixels[i + 2];
-        d[i + 1] = pixels[i + 1];
-        d[i + 2] = pixels[i];
-        d[i + 3] = 255;
+      if (!image || image.width !== w || image.height !== h) {
+        image = new ImageData(w, h);
+        image32 = new Uint32Array(image.data.buffer);
+      }
+      // 0xAARRGGBB words to the canvas's R, G, B, A bytes (as little-endian words).
+      const src = new Uint32Array(pixels.buffer, pixels.byteOffset, w * h);
+      for (let i = 0; i < src.length; i++) {
+        const p = src[i];
+        image32[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
       }
       if (shape.w !== w || shape.h !== h || shape.aspect !== aspect) {
         shape = { w, h, aspect };

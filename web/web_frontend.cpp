@@ -103,9 +103,9 @@ void WebFrontend::present(const pcv::Machine& m) {
     return;
   }
   still_frames_ = 0;
-  shown_ = frame_.pixels;
+  shown_.swap(frame_.pixels);  // the next render writes every pixel again
   stale_ = false;
-  page_show(frame_.pixels.data(), frame_.width, frame_.height, frame_.pixel_aspect,
+  page_show(shown_.data(), frame_.width, frame_.height, frame_.pixel_aspect,
             m.mouse_driver.cursor_visible() ? 1 : 0);
 }
 
@@ -178,11 +178,15 @@ void WebFrontend::frame(pcv::Machine& m) {
     present(m);
     while (paused_) yield(m, 100);  // the machine stands still; the page stays live
   }
-  // A picture that has stood still a while, or that of a program waiting for a key
-  // (a blinking cursor at most), is looked at on every fourth frame only.
+  // A program waiting for a key changes nothing but the blink phases once its picture
+  // is shown; a picture that has stood still a while is looked at on every fourth
+  // frame only.
   ++frames_;
-  const bool still = waiting || still_frames_ >= kStillFrames;
-  if (input || !still || frames_ % kStillStride == 0) present(m);
+  if (!waiting || input) settled_ = false;
+  const bool due = waiting ? !settled_ || m.frame_count() % kBlinkStep == 0
+                           : input || still_frames_ < kStillFrames || frames_ % kStillStride == 0;
+  if (due) present(m);
+  if (waiting && !input) settled_ = true;
   if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
 }
 

@@ -62,6 +62,9 @@ class WebFrontend : public pcv::Frontend {
   bool blocked_ = false;
   bool waited_ = false;  // the program waited for a key, and no input came, since the last frame
   bool slept_ = false;   // the program slept since the last frame
+  bool settled_ = false;  // the picture of the program waiting for a key is shown
+  // The cards' cursor and character blinks change phase at multiples of 8 frames.
+  static constexpr uint32_t kBlinkStep = 8;
   static constexpr int kMinSleepMs = 16;
   bool shot_due_ = false;  // a screenshot at the program's next input poll
   uint8_t held_ = 0;

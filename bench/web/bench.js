@@ -101,10 +101,17 @@ async function main() {
   const server = await serve(site);
   const chromium = await launch();
   try {
-    const nat = nativeRate();
-    const web = await pageRate(chromium.browser, server.url);
-    console.log(`Henon, VGA, plotting: page ${Math.round(web.rate)} points/s (${web.frames} frames shown), ` +
-                `native headless ${Math.round(nat)} points/s: ratio ${(web.rate / nat).toFixed(2)} (target >= 0.5)`);
+    // Rounds of the two in turn: a busy machine slows either; the median ratio counts.
+    const ratios = [];
+    for (let round = 1; round <= 3; round++) {
+      const nat = nativeRate();
+      const web = await pageRate(chromium.browser, server.url);
+      ratios.push(web.rate / nat);
+      console.log(`Henon, VGA, plotting, round ${round}: page ${Math.round(web.rate)} points/s (${web.frames} frames shown), ` +
+                  `native headless ${Math.round(nat)} points/s: ratio ${(web.rate / nat).toFixed(2)}`);
+    }
+    ratios.sort((a, b) => a - b);
+    console.log(`  median ratio ${ratios[1].toFixed(2)} (target >= 0.5)`);
     console.log(`navigation to the menu on screen: ${Math.round(await menuTime(chromium.browser, server.url))} ms (median of 5, target < 1000)`);
     const t = transfer();
     console.log(`transfer: ${t.raw} bytes, ${t.gz} gzipped (target < 1 MB)\n${t.rows.join('\n')}`);
