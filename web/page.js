@@ -11,7 +11,7 @@
   // What the page's own tests read.
   const probe = (window.mapExplorer = {
     state: 'loading', status: null, lastText: '', error: '', replayDone: null, shots: [],
-    dumps: [], shownFrames: 0, startedAt: 0, firstFrameAt: 0,
+    dumps: [], shownFrames: 0, yields: 0, startedAt: 0, firstFrameAt: 0,
   });
 
   function say(html, fault) {
@@ -161,6 +161,7 @@
   const page = {
     args, script, events,
     sleep(ms, w) {
+      probe.yields++;
       wake = w;
       if (ms <= 0) channel.port2.postMessage(0);
       else wakeTimer = setTimeout(resume, ms);

@@ -77,11 +77,12 @@ async function idleCpu(browser, url, warm) {
   await page.goto(url);
   await page.waitForFunction(() => mapExplorer.state === 'running', { timeout: 10000 });
   await sleep(warm);
-  const a = await page.metrics();
+  const a = await page.metrics(), ya = await page.evaluate(() => mapExplorer.yields);
   await sleep(5000);
-  const b = await page.metrics();
+  const b = await page.metrics(), yb = await page.evaluate(() => mapExplorer.yields);
   await page.close();
-  return (b.TaskDuration - a.TaskDuration) / (b.Timestamp - a.Timestamp);
+  const seconds = b.Timestamp - a.Timestamp;
+  return { cpu: (b.TaskDuration - a.TaskDuration) / seconds, yields: (yb - ya) / seconds };
 }
 
 function transfer() {
@@ -103,7 +104,7 @@ async function main() {
   try {
     // Rounds of the two in turn: a busy machine slows either; the median ratio counts.
     const ratios = [];
-    for (let round = 1; round <= 3; round++) {
+    for (let round = 1; round <= (process.env.ROUNDS || 3); round++) {
       const nat = nativeRate();
       const web = await pageRate(chromium.browser, server.url);
       ratios.push(web.rate / nat);
@@ -111,14 +112,15 @@ async function main() {
                   `native headless ${Math.round(nat)} points/s: ratio ${(web.rate / nat).toFixed(2)}`);
     }
     ratios.sort((a, b) => a - b);
-    console.log(`  median ratio ${ratios[1].toFixed(2)} (target >= 0.5)`);
+    console.log(`  median ratio ${ratios[Math.floor(ratios.length / 2)].toFixed(2)} (target >= 0.5)`);
     console.log(`navigation to the menu on screen: ${Math.round(await menuTime(chromium.browser, server.url))} ms (median of 5, target < 1000)`);
     const t = transfer();
     console.log(`transfer: ${t.raw} bytes, ${t.gz} gzipped (target < 1 MB)\n${t.rows.join('\n')}`);
     const menu = await idleCpu(chromium.browser, server.url, 1000);
     const box = await idleCpu(chromium.browser, server.url + link('key 3\ntype\ntype\nkey space\nwait 100000\nkey z\n'), 2000);
-    console.log(`tab CPU (main thread) waiting at the menu: ${(100 * menu).toFixed(1)}% of a core, ` +
-                `in the zoom box: ${(100 * box).toFixed(1)}% (target < 5%)`);
+    console.log(`tab CPU (main thread) waiting at the menu: ${(100 * menu.cpu).toFixed(1)}% of a core ` +
+                `(${Math.round(menu.yields)} yields/s), in the zoom box: ${(100 * box.cpu).toFixed(1)}% ` +
+                `(${Math.round(box.yields)} yields/s) (target < 5%)`);
   } finally {
     await chromium.close();
     server.stop();
