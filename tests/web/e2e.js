@@ -237,6 +237,46 @@ async function main() {
       await sleep(200);
       assert.equal(await word(), 0);
     });
+    await check('the options in the page restart the machine with them, and go into the URL', async (page) => {
+      await open(page, '');
+      let nav = page.waitForNavigation();
+      await page.select('#options [name=adapter]', 'cga');
+      await nav;
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      assert.equal(await probe(page, () => location.search), '?adapter=cga');
+      assert.equal(await probe(page, () => document.querySelector('#options [name=adapter]').value), 'cga');
+      nav = page.waitForNavigation();
+      await page.click('#options [name=mouse]');
+      await nav;
+      assert.equal(await probe(page, () => location.search), '?adapter=cga&mouse=off');
+      await until(page, () => mapExplorer.state === 'exited', 'the end');
+      assert.match(await probe(page, () => document.getElementById('message').innerText), /Mouse driver not installed/);
+    });
+    await check('a tap is a left click: the KAM torus from a touch screen', async (page) => {
+      await page.setViewport({ width: 800, height: 700, hasTouch: true, isMobile: true });
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      await settle(page);
+      await typeKeys(page, '2\n');  // the default angle
+      await settle(page);
+      await typeKeys(page, ' ');
+      await settle(page);
+      const box = await (await page.$('#canvas')).boundingBox();
+      await page.touchscreen.tap(box.x + box.width * 0.55, box.y + box.height * 0.5);
+      await sleep(1000);
+      const tapped = await shot(page);
+      await page.keyboard.press('Escape');
+      await sleep(300);
+      await page.keyboard.press('Escape');
+      await until(page, () => mapExplorer.state === 'exited', 'the end');
+      const record = await probe(page, () => mapExplorer.record());
+      assert.match(record, /^press left$/m);
+      assert.match(record, /^release left$/m);
+      const run = runNative('tap', record.replace(/^# screenshot .*$/m, 'shot 1.png\nvram 1.vram'), []);
+      assert.equal(run.status, 0, run.stderr);
+      assert.ok(Buffer.from(tapped.vram).equals(run.file('1.vram')), 'the native run of the record: the same orbit');
+      assert.ok(Buffer.from(tapped.png).equals(run.file('1.png')), 'and the same picture');
+    });
     await check('a bad option in the URL: the reason, no machine', async (page) => {
       await page.goto(base + '?adapter=tv');
       await until(page, () => mapExplorer.state === 'failed', 'the error');
