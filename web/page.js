@@ -107,7 +107,7 @@
     if (wakeTimer) resume();  // input ends a sleep early
   }
 
-  let image = null, image32 = null, frameDirty = false, paused = false, drawScheduled = false;
+  let image = null, frameDirty = false, paused = false, drawScheduled = false;
   let shape = { w: 640, h: 480, aspect: 1 };
   function scheduleDraw() {
     if (!drawScheduled) {
@@ -166,17 +166,9 @@
       if (ms <= 0) channel.port2.postMessage(0);
       else wakeTimer = setTimeout(resume, ms);
     },
-    show(pixels, w, h, aspect, cursor) {
-      if (!image || image.width !== w || image.height !== h) {
-        image = new ImageData(w, h);
-        image32 = new Uint32Array(image.data.buffer);
-      }
-      // 0xAARRGGBB words to the canvas's R, G, B, A bytes (as little-endian words).
-      const src = new Uint32Array(pixels.buffer, pixels.byteOffset, w * h);
-      for (let i = 0; i < src.length; i++) {
-        const p = src[i];
-        image32[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
-      }
+    show(rgba, w, h, aspect, cursor) {
+      if (!image || image.width !== w || image.height !== h) image = new ImageData(w, h);
+      image.data.set(rgba);
       if (shape.w !== w || shape.h !== h || shape.aspect !== aspect) {
         shape = { w, h, aspect };
         layout();

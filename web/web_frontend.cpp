@@ -37,8 +37,8 @@ EM_JS(int, page_next_event, (int* v, char* text, int cap), {
   stringToUTF8(e.text || "", text, cap);
   return e.kind;
 });
-EM_JS(void, page_show, (const uint32_t* pixels, int w, int h, double aspect, int cursor), {
-  Module.page.show(HEAPU8.subarray(pixels, pixels + w * h * 4), w, h, aspect, cursor);
+EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int cursor), {
+  Module.page.show(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, aspect, cursor);
 });
 EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
 // clang-format on
@@ -105,7 +105,13 @@ void WebFrontend::present(const pcv::Machine& m) {
   still_frames_ = 0;
   shown_.swap(frame_.pixels);  // the next render writes every pixel again
   stale_ = false;
-  page_show(shown_.data(), frame_.width, frame_.height, frame_.pixel_aspect,
+  // 0xAARRGGBB words to the canvas's bytes R, G, B, A (little-endian words 0xAABBGGRR).
+  canvas_.resize(shown_.size());
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    const uint32_t p = shown_[i];
+    canvas_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+  }
+  page_show(canvas_.data(), frame_.width, frame_.height, frame_.pixel_aspect,
             m.mouse_driver.cursor_visible() ? 1 : 0);
 }
 

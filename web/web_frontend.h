@@ -52,7 +52,8 @@ class WebFrontend : public pcv::Frontend {
   std::unique_ptr<host::HeadlessFrontend> replay_;
   host::HostInput input_;
   pcv::Frame frame_;
-  std::vector<uint32_t> shown_;
+  std::vector<uint32_t> shown_;   // the picture on the canvas
+  std::vector<uint32_t> canvas_;  // the same as the canvas's RGBA bytes
   bool stale_ = true;
   static constexpr int kStillFrames = 30;  // frames unchanged before the slower rate
   static constexpr uint32_t kStillStride = 4;
