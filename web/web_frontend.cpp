@@ -139,8 +139,8 @@ bool WebFrontend::pump(pcv::Machine& m) {
         page_paused(paused_ ? 1 : 0);
         break;
       case kShot:
-        if (blocked_) {
-          screenshot(m, {m.input_polls(), true});
+        if (blocked_ || paused_) {  // now: the picture stands still
+          screenshot(m, {m.input_polls(), blocked_});
         } else {
           // At the program's next input poll: a point a replay can name exactly.
           shot_due_ = true;
@@ -175,7 +175,7 @@ bool WebFrontend::pump(pcv::Machine& m) {
 
 void WebFrontend::frame(pcv::Machine& m) {
   // One turn of the page's event loop a frame: it draws and delivers its events. A
-  // program blocked on a key gives the page its turn in the wait that follows.
+  // program that waited for a key or slept since the last frame gave it that turn.
   const bool waiting = waited_, slept = slept_;
   waited_ = slept_ = false;
   const bool input = waiting || slept ? pump(m) : yield(m, 0);
@@ -222,7 +222,8 @@ void WebFrontend::input_poll(pcv::Machine& m) {
 
 void WebFrontend::deliver(pcv::Machine& m, bool blocked) {
   if (input_.empty()) return;
-  // Positions are screen pixels of the picture on screen now, as a replay takes them.
+  // The driver maps positions onto text cells by the picture last composed: compose
+  // the one on screen now.
   pcv::render_frame(m, frame_);
   input_.deliver(m, {m.input_polls(), blocked});
 }
