@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
-# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm]
+# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web]
 #   --tests  also what the test suites need (GoogleTest, Google Benchmark, a virtual X
 #            server and xdotool for the window tests)
 #   --dos    also what the DOS build and its checks need (32-bit headers, nasm, DOSBox)
 #   --wasm   also what the WebAssembly build of the test suites needs (emscripten, node,
 #            GoogleTest's sources)
+#   --web    also what the page needs: emscripten, node and npm, python3 to serve it,
+#            Chromium for its tests
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
@@ -13,7 +15,14 @@ for flag in "$@"; do
   case "$flag" in
     --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool) ;;
     --dos) packages+=(g++-multilib nasm binutils dosbox xvfb xauth xdotool) ;;
-    --wasm) packages+=(emscripten nodejs googletest) ;;
+    --wasm)
+      packages+=(emscripten googletest)
+      command -v node >/dev/null || packages+=(nodejs) ;;
+    --web)
+      packages+=(emscripten python3 chromium)
+      # node with its npm: any installed node will do, else Debian's.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac
 done

@@ -20,3 +20,4 @@ cmake --build build-sanitize -j"$jobs"
 
 scripts/test-wasm.sh
 scripts/test-dos.sh
+scripts/test-web.sh
