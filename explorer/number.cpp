@@ -50,7 +50,7 @@ double text_to_double(const char* text, const char** end) {
     bool exp_negative = false;
     if (*q == '+' || *q == '-') exp_negative = *q++ == '-';
     if (is_digit(*q)) {
-      constexpr int64_t kExponentCap = int64_t{1} << 60;
+      constexpr int64_t kExponentCap = 100'000'000'000'000'000;  // e * 10 + 9 stays in range
       int64_t e = 0;
       for (; is_digit(*q); ++q)
         if (e < kExponentCap) e = e * 10 + (*q - '0');

@@ -68,6 +68,9 @@ int con_getline(char* buf, int size);
 
 #if defined(PC_TARGET_DOS)
 #include "pc/dos/pc_inline.h"
+#elif defined(PC_CHECKED_STORES)
+// The fuzz build's library: the virtual PC, with every store shown to a checker first.
+#include "fuzz/checked_pc_inline.h"
 #else
 #include "pc/virtual/pc_inline.h"
 #endif
