@@ -6,6 +6,7 @@
 // The first byte chooses the check; the rest is its text or its value and directive.
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,11 @@ void check_strtod(const std::string& text) {
   const double want = std::strtod(t, &host_end);
   const char* our_end = nullptr;
   const double got = pc::dos::string_to_double(t, &our_end);
-  if (bits(got) == bits(want) && our_end == host_end) return;
+  // What the letters in "nan(...)" mean is the library's own choice: the host makes a
+  // payload of digits, ours gives the default NaN. A NaN of the same sign will do.
+  const bool same_value = bits(got) == bits(want) ||
+                          (std::isnan(got) && std::isnan(want) && std::signbit(got) == std::signbit(want));
+  if (same_value && our_end == host_end) return;
   // After "0x" the host reads no words for infinity or NaN: "0xinf" is 0, then "xinf".
   // The DOS reader's mending of that is under way separately; until it is in, that one
   // known difference is not a finding.
@@ -52,8 +57,9 @@ void check_strtod(const std::string& text) {
       std::strchr("iInN", p[2]) != nullptr && p[2] != '\0')
     return;
   char b[160];
-  std::snprintf(b, sizeof b, ": host %a after %td, ours %a after %td", want, host_end - t, got,
-                our_end - t);
+  std::snprintf(b, sizeof b, ": host %a (%016llX) after %td, ours %a (%016llX) after %td", want,
+                static_cast<unsigned long long>(bits(want)), host_end - t, got,
+                static_cast<unsigned long long>(bits(got)), our_end - t);
   fault("strtod(" + quoted(text) + ")" + b);
 }
 
@@ -72,10 +78,17 @@ void check_from_chars(const std::string& text, uint8_t selector) {
   int error = -1;
   const char* end = pc::dos::chars_to_double(first, last, &got, form, &error);
   const int host_error = r.ec == std::errc{} ? 0 : r.ec == std::errc::invalid_argument ? 1 : 2;
-  if (end == r.ptr && bits(got) == bits(want) && error == host_error) return;
+  // The host's hexadecimal reader gives every NaN the payload 1 and drops its sign
+  // ("-nan" reads as +NaN); its other readers keep the sign and give the default NaN,
+  // as ours does in every form. In that form a NaN is only a NaN.
+  const bool same_value = bits(got) == bits(want) ||
+                          (form == NumberForm::hex && std::isnan(got) && std::isnan(want));
+  if (end == r.ptr && same_value && error == host_error) return;
   char b[200];
-  std::snprintf(b, sizeof b, " form %d: host %a after %td (error %d), ours %a after %td (error %d)",
-                selector % 4, want, r.ptr - first, host_error, got, end - first, error);
+  std::snprintf(b, sizeof b,
+                " form %d: host %a (%016llX) after %td (error %d), ours %a (%016llX) after %td (error %d)",
+                selector % 4, want, static_cast<unsigned long long>(bits(want)), r.ptr - first,
+                host_error, got, static_cast<unsigned long long>(bits(got)), end - first, error);
   fault("from_chars(" + quoted(text) + ")" + b);
 }
 

@@ -59,12 +59,14 @@ bool decoded(uint32_t a) {
 
 // The library's graphics mode is the one the card shows. It is not in text mode (where
 // points go to the four-colour layout at B800 whatever the display, as documented), nor
-// after a mode set that the card does not have (a BIOS mode asked for by number, a
-// four-colour mode on a monochrome display): the library sets its record up for the
+// after a mode set that the card does not have (a BIOS mode asked for by number, the
+// Hercules mode 9 without a Hercules card, a four-colour mode on a monochrome display): the library sets its record up for the
 // mode it asked for, as documented, and draws into memory that may answer nothing.
 bool mode_in_force() {
   const uint16_t mode = gfx::_gfx.video_mode;
-  return mode == 9 || (mode >= 4 && mode != 7 && g_machine->bda(0x49) == mode);
+  const pcv::Adapter a = g_machine->config().adapter;
+  if (mode == 9) return a == pcv::Adapter::hercules || a == pcv::Adapter::ega_mono_hercules;
+  return mode >= 4 && mode != 7 && g_machine->bda(0x49) == mode;
 }
 
 // Such drawing at least stays inside the 64 KB of the record's video segment.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
-# Usage: scripts/setup-deps.sh [--tests] [--dos]
+# Usage: scripts/setup-deps.sh [--tests] [--dos] [--fuzz]
 #   --tests  also what the test suites need (GoogleTest, Google Benchmark, a virtual X
 #            server and xdotool for the window tests)
 #   --dos    also what the DOS build and its checks need (32-bit headers, nasm, DOSBox)
+#   --fuzz   also what the fuzz targets need (clang and its libFuzzer and sanitizer run-times)
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
@@ -11,6 +12,7 @@ for flag in "$@"; do
   case "$flag" in
     --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool) ;;
     --dos) packages+=(g++-multilib nasm binutils dosbox xvfb xauth xdotool) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac
 done

@@ -19,3 +19,4 @@ cmake --build build-sanitize -j"$jobs"
    ctest --output-on-failure -j"$jobs" -E '^Window\.' && ctest --output-on-failure -R '^Window\.')
 
 scripts/test-dos.sh
+scripts/test-fuzz.sh
