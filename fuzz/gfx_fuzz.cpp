@@ -112,21 +112,24 @@ namespace pc_checked {
 void before_store(uint16_t seg, uint16_t off, uint16_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t a = pcv::Machine::phys(seg, static_cast<uint16_t>(off + i));
-    char where[64];
-    std::snprintf(where, sizeof where, "a store at %04X:%04X (%05X)", seg,
-                  static_cast<unsigned>(static_cast<uint16_t>(off + i)), a);
+    const auto fault_at = [&](const char* why) {
+      char where[64];
+      std::snprintf(where, sizeof where, "a store at %04X:%04X (%05X) ", seg,
+                    static_cast<unsigned>(static_cast<uint16_t>(off + i)), a);
+      fault(where + std::string(why));
+    };
     if (g_mode_set) {
       // The BIOS data area, or video memory: a mode asked for by number is set up as
       // documented even where the card lacks it (BIOS mode 9, the Hercules set-up,
       // clears B000 on any adapter).
       if (!(a >= 0x400 && a < 0x500) && a - 0xA0000u >= 0x20000u)
-        fault(std::string(where) + " lies outside video memory");
+        fault_at("lies outside video memory");
       continue;
     }
     if (mode_in_force() && !decoded(a))
-      fault(std::string(where) + " reaches no present card's memory");
-    if (!in_video_segment(a)) fault(std::string(where) + " lies outside the video segment");
-    if (g_clipped && !holds_viewport_pixel(a)) fault(std::string(where) + " lies outside the viewport");
+      fault_at("reaches no present card's memory");
+    if (!in_video_segment(a)) fault_at("lies outside the video segment");
+    if (g_clipped && !holds_viewport_pixel(a)) fault_at("lies outside the viewport");
   }
 }
 
@@ -151,6 +154,22 @@ constexpr int kModes[] = {0,      1,      2,      3,      4,      5,      0x8000
 int screen_width() { return _gfx.view.pel_width; }
 int screen_height() { return _gfx.view.pel_height; }
 
+// The record describes a graphics layout whose rows hold the screen. Text mode keeps
+// the size and row stepping of the graphics mode before it but draws in the
+// four-colour layout (as documented), so a viewport there says nothing about where
+// the bytes go.
+bool layout_holds_screen() {
+  if (_gfx.video_mode < 4 || _gfx.video_mode == 7) return false;
+  const int w = screen_width(), h = screen_height();
+  switch (_gfx.ram_type & 0xFF) {
+    case 0: return w <= 320 && h <= 200;
+    case 2: return w <= 640 && h <= 200;
+    case 6: return w <= 720 && h <= 348;
+    case 4: return w <= 8 * _gfx.bytes_per_row || _gfx.bytes_per_row == 0;
+    default: return false;
+  }
+}
+
 class Sequence {
  public:
   explicit Sequence(FuzzedDataProvider& in) : in_(in) {}
@@ -158,6 +177,9 @@ class Sequence {
   void run() {
     // MAPX_FUZZ_TRACE=1 names each call as it starts, to follow a finding.
     static const bool trace = std::getenv("MAPX_FUZZ_TRACE") != nullptr;
+    // A mode first: drawing before any mode ends the program, as documented.
+    set_mode(kModes[in_.ConsumeIntegralInRange<size_t>(0, std::size(kModes) - 1)]);
+    if (trace) std::fprintf(stderr, "done: %s\n", g_call.c_str());
     for (int n = 0; n < 48 && in_.remaining_bytes() > 0; ++n) {
       step();
       if (trace) std::fprintf(stderr, "done: %s\n", g_call.c_str());
@@ -165,11 +187,23 @@ class Sequence {
   }
 
  private:
+  void set_mode(int mode) {
+    g_call = "screen(" + std::to_string(mode) + ")";
+    g_mode_set = true;
+    gfx::screen(mode);
+    g_mode_set = false;
+  }
+
+  // Device coordinates: anywhere, near the screen's or the viewport's edges (where an
+  // off-by-one would show), or on the screen.
   int coordinate(bool x) {
     const int size = x ? screen_width() : screen_height();
-    switch (in_.ConsumeIntegralInRange(0, 3)) {
+    const gfx::ViewBlock& v = _gfx.view;
+    switch (in_.ConsumeIntegralInRange(0, 4)) {
       case 0: return in_.ConsumeIntegral<int16_t>();
       case 1: return in_.ConsumeIntegralInRange(-4, 4) + (in_.ConsumeBool() ? 0 : size - 1);
+      case 2: return in_.ConsumeIntegralInRange(-2, 2) + (in_.ConsumeBool() ? (x ? v.view_x1 : v.view_y1)
+                                                                           : (x ? v.view_x2 : v.view_y2));
       default: return in_.ConsumeIntegralInRange(-16, size + 16);
     }
   }
@@ -204,7 +238,7 @@ class Sequence {
     g_call = name;
     const gfx::ViewBlock& v = _gfx.view;
     const bool inside = v.view_x1 >= 0 && v.view_y1 >= 0 && v.view_x2 < screen_width() &&
-                        v.view_y2 < screen_height();
+                        v.view_y2 < screen_height() && layout_holds_screen();
     g_layout = {uint32_t{_gfx.video_seg} << 4, static_cast<uint8_t>(_gfx.ram_type & 0xFF),
                 _gfx.bytes_per_row, v.view_x1, v.view_y1, v.view_x2, v.view_y2};
     const bool full = v.view_x1 <= 0 && v.view_y1 <= 0 && v.view_x2 >= screen_width() - 1 &&
@@ -234,15 +268,10 @@ class Sequence {
 
   void step() {
     switch (in_.ConsumeIntegralInRange(0, 15)) {
-      case 0: {
-        const int mode = in_.ConsumeBool() ? kModes[in_.ConsumeIntegralInRange<size_t>(0, std::size(kModes) - 1)]
-                                           : in_.ConsumeIntegral<uint16_t>();
-        g_call = "screen(" + std::to_string(mode) + ")";
-        g_mode_set = true;
-        gfx::screen(mode);
-        g_mode_set = false;
+      case 0:
+        set_mode(in_.ConsumeBool() ? kModes[in_.ConsumeIntegralInRange<size_t>(0, std::size(kModes) - 1)]
+                                   : in_.ConsumeIntegral<uint16_t>());
         break;
-      }
       case 1: {  // a viewport on the screen
         g_call = "viewport";
         const int w = screen_width(), h = screen_height();

@@ -130,6 +130,9 @@ struct LineParser {
       if (c.path.empty()) fail(op == "shot" ? "expected 'shot FILE.png'" : "expected 'vram FILE'");
       if (op == "shot" && !(c.path.size() > 4 && c.path.ends_with(".png")))
         fail("a screenshot's file name ends in .png");
+      // The system would take the name only up to the NUL: another file than written.
+      if (c.path.find('\0') != std::string::npos)
+        fail("a file name cannot hold a NUL byte: '" + shown(c.path) + "'");
     } else {
       fail("unknown command '" + shown(op) + "'");
     }
