@@ -1,10 +1,12 @@
 // Random sequences of the graphics library's public calls on every adapter, with a
-// checker behind the PC interface (fuzz/checked_pc_inline.h): every store the library
-// makes must reach memory that a present card decodes in the mode in force, and stay
-// inside the record's video segment even where the library draws into a mode that is
-// not in force (a mode set stores into the BIOS data area and video memory); and a drawing call with clipping on must store only into bytes that
-// hold pixels of the viewport and change no pixel outside it (the displayed frame
-// before and after the call, compared where the viewport is smaller than the screen).
+// checker behind the PC interface (fuzz/checked_pc_inline.h):
+// - every store the library makes reaches memory that a present card decodes in the
+//   mode in force, and stays inside the record's video segment where the library draws
+//   into a mode that is not in force; a mode set stores only into the BIOS data area
+//   and video memory;
+// - a drawing call stores only into bytes that hold pixels of the viewport, and changes
+//   no pixel outside it (the displayed frame before and after the call, compared where
+//   the viewport is smaller than the screen).
 // Clipping stays on throughout: without it the caller must keep points on the screen,
 // which random points do not.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "gfx/box.h"
 #include "gfx/float_view.h"
@@ -60,8 +63,9 @@ bool decoded(uint32_t a) {
 // The library's graphics mode is the one the card shows. It is not in text mode (where
 // points go to the four-colour layout at B800 whatever the display, as documented), nor
 // after a mode set that the card does not have (a BIOS mode asked for by number, the
-// Hercules mode 9 without a Hercules card, a four-colour mode on a monochrome display): the library sets its record up for the
-// mode it asked for, as documented, and draws into memory that may answer nothing.
+// Hercules mode 9 without a Hercules card, a four-colour mode on a monochrome display):
+// the library sets its record up for the mode it asked for, as documented, and draws
+// into memory that may answer nothing.
 bool mode_in_force() {
   const uint16_t mode = gfx::_gfx.video_mode;
   const pcv::Adapter a = g_machine->config().adapter;
@@ -175,7 +179,7 @@ class Sequence {
   explicit Sequence(FuzzedDataProvider& in) : in_(in) {}
 
   void run() {
-    // MAPX_FUZZ_TRACE=1 names each call as it starts, to follow a finding.
+    // MAPX_FUZZ_TRACE=1 names each call once it is done, to follow a finding.
     static const bool trace = std::getenv("MAPX_FUZZ_TRACE") != nullptr;
     // A mode first: drawing before any mode ends the program, as documented.
     set_mode(kModes[in_.ConsumeIntegralInRange<size_t>(0, std::size(kModes) - 1)]);
@@ -272,12 +276,16 @@ class Sequence {
         set_mode(in_.ConsumeBool() ? kModes[in_.ConsumeIntegralInRange<size_t>(0, std::size(kModes) - 1)]
                                    : in_.ConsumeIntegral<uint16_t>());
         break;
-      case 1: {  // a viewport on the screen
+      case 1: {  // an ordered viewport on the screen
         g_call = "viewport";
         const int w = screen_width(), h = screen_height();
         if (w <= 0 || h <= 0) break;
-        const int values[] = {in_.ConsumeIntegralInRange(0, w - 1), in_.ConsumeIntegralInRange(0, h - 1),
-                              in_.ConsumeIntegralInRange(0, w - 1), in_.ConsumeIntegralInRange(0, h - 1)};
+        // Ordered: the line clipping as documented assumes view_x1 <= view_x2 and
+        // view_y1 <= view_y2 (an inverted viewport lets sloped lines through).
+        int values[] = {in_.ConsumeIntegralInRange(0, w - 1), in_.ConsumeIntegralInRange(0, h - 1),
+                        in_.ConsumeIntegralInRange(0, w - 1), in_.ConsumeIntegralInRange(0, h - 1)};
+        if (values[0] > values[2]) std::swap(values[0], values[2]);
+        if (values[1] > values[3]) std::swap(values[1], values[3]);
         for (int i = 0; i < 4; ++i) gfx::set_get_gfx_status_val(0, static_cast<int16_t>(28 + i), values[i]);
         break;
       }
