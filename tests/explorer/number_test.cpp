@@ -90,6 +90,7 @@ TEST(TextToDouble, AnyNumberOfDigits) {
       {"1" + zeros.substr(1) + "e-150323", 0.0},
       {"0." + zeros + "1e99999999999999999999999", HUGE_VAL},
       {"1" + zeros + "e-99999999999999999999999", 0.0},
+      {"1e+11110000000000000000000012646344259371037115", HUGE_VAL},  // no overflow counting
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 12) + "... " + std::to_string(c.text.size()) + " characters");
