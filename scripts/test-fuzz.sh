@@ -24,10 +24,12 @@ cmake --build "$build" -j"$jobs" --target "${names[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 run_one() {
-  local name=$1 found="$build/fuzz/found/$1"
+  local name=$1 found="$build/fuzz/found/$1" extra=()
   mkdir -p "$found"
+  # Call sequences and input records are worth their length from the start.
+  [[ $name == gfx || $name == record ]] && extra=(-len_control=0 -max_len=512)
   # New inputs go into the first folder; -timeout makes a hang a finding.
-  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$build/fuzz/" "$found" "fuzz/corpus/$name" >"$build/fuzz/$name.log" 2>&1
 }
 declare -A pids
