@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "host/recorder.h"
 #include "host/vram_dump.h"
 #include "pc/pc.h"
-#include "pc/virtual/mouse_driver.h"
 
 namespace {
 
