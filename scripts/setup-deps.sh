@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
-# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web]
+# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz]
 #   --tests  also what the test suites need (GoogleTest, Google Benchmark, a virtual X
 #            server and xdotool for the window tests)
 #   --dos    also what the DOS build and its checks need (32-bit headers, nasm, DOSBox)
@@ -8,6 +8,7 @@
 #            GoogleTest's sources)
 #   --web    also what the page needs: emscripten, node and npm, python3 to serve it,
 #            Chromium for its tests
+#   --fuzz   also what the fuzz targets need (clang and its libFuzzer and sanitizer run-times)
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
@@ -23,6 +24,7 @@ for flag in "$@"; do
       # node with its npm: any installed node will do, else Debian's.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac
 done

@@ -21,3 +21,4 @@ cmake --build build-sanitize -j"$jobs"
 scripts/test-wasm.sh
 scripts/test-dos.sh
 scripts/test-web.sh
+scripts/test-fuzz.sh
