@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/options.h"
 #include "pc/virtual/mouse_driver.h"
 
 namespace host {
@@ -35,9 +36,11 @@ std::string script_key_word(pcv::Key k) {
   return {};
 }
 
-Recorder::Recorder(const std::string& path) : path_(path), out_(path, std::ios::binary) {
+Recorder::Recorder(const std::string& path, const pcv::Config& machine)
+    : path_(path), out_(path, std::ios::binary) {
   if (!out_) throw std::runtime_error(path + ": cannot create the record");
-  out_ << "# map-explorer input record: replay with --headless\n";
+  out_ << "# map-explorer input record: replay with --headless\n"
+       << "machine " << machine_options(machine) << "\n";
 }
 
 void Recorder::at(InputTime t) {
@@ -72,9 +75,9 @@ void Recorder::release(InputTime t, uint8_t button) {
   out_ << "release " << button_word(button) << "\n";
 }
 
-void Recorder::screenshot(InputTime t, const std::string& file) {
+void Recorder::screenshot(InputTime t, const std::string& file, bool as_shown) {
   at(t);
-  out_ << "# screenshot " << file << "\n";
+  out_ << "# screenshot " << file << (as_shown ? " as shown" : "") << "\n";
 }
 
 void Recorder::finish() {

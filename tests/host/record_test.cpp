@@ -135,7 +135,7 @@ TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
     const std::string record = dir.file("record.txt");
     Outcome live;
     {
-      host::Recorder recorder(record);
+      host::Recorder recorder(record, pcv::Config{});
       HurriedUser user(steps, &recorder);
       live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, program);
       recorder.finish();

@@ -97,7 +97,8 @@ for i in $(seq 100); do
 done
 if [ -z "$wid" ]; then kill $pid; echo "no window" > status.txt; exit 0; fi
 sleep 1  # the demo sets its mode and resets its mouse meanwhile
-# The window is 720 x 540 (80 x 25 text at 4:3); mode 12h fills it at 9/8 scale.
+# The window opens at 720 x 540 (80 x 25 text at 4:3) and takes 640 x 480 when the
+# demo sets mode 12h: one window pixel a screen pixel.
 xdotool mousemove --window "$wid" 225 135
 sleep 0.2
 xdotool type --delay 30 'ab'
@@ -119,7 +120,7 @@ echo $? > status.txt
   ASSERT_EQ(read_file(dir.file("status.txt")), "0\n") << read_file(dir.file("err.txt"));
 
   const std::string win = read_file(dir.file("win.txt"));
-  for (const char* echo : {"Key: 'a' (97)", "Key: 'b' (98)", "Key: 0 + 59 (3Bh)", "Dot at 200,120"})
+  for (const char* echo : {"Key: 'a' (97)", "Key: 'b' (98)", "Key: 0 + 59 (3Bh)", "Dot at 225,135"})
     EXPECT_NE(win.find(echo), std::string::npos) << echo << " in " << win;
   const host_test::Png shot = read_png(dir.file("map-explorer-0001.png"));
   EXPECT_EQ(shot.width, 640);
