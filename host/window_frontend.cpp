@@ -455,6 +455,7 @@ void WindowFrontend::close_window() {
     if (t != nullptr) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
+  x11::settle();
   SDL_Quit();
 }
 
@@ -570,14 +571,29 @@ void WindowFrontend::refit() {
 }
 
 void WindowFrontend::toggle_fullscreen() {
+  // Without a window manager nobody acts on a request for full screen: the window is
+  // made to cover its display here, without a border, and put back as it was.
+  const bool by_hand = !x11::has_window_manager();
   if (!fullscreen_) {
     SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
     SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
     fullscreen_ = true;
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullscreen_by_hand_ = by_hand;
+    if (by_hand) {
+      SDL_Rect display{0, 0, 1024, 768};
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
   } else {
     fullscreen_ = false;
-    SDL_SetWindowFullscreen(window_, 0);
+    if (fullscreen_by_hand_)
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+    else
+      SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, saved_w_, saved_h_);
     SDL_SetWindowPosition(window_, saved_x_, saved_y_);
     asked_w_ = saved_w_;

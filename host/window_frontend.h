@@ -175,6 +175,7 @@ class WindowFrontend : public pcv::Frontend {
   int asked_w_ = 0, asked_h_ = 0;  // the window size last set here
   bool user_sized_ = false;        // the user resized the window: no re-fit
   bool fullscreen_ = false;
+  bool fullscreen_by_hand_ = false;  // no window manager: the window covers the display
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
   bool grabbed_ = false;
   bool pointer_hidden_ = false;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -15,6 +16,7 @@ namespace host::x11 {
 
 namespace {
 std::atomic<unsigned long> g_window{0};
+std::atomic<void*> g_display{nullptr};
 std::atomic<bool> g_gone{false};
 std::atomic<bool> g_lost{false};
 std::atomic<void (*)(void*)> g_lost_callback{nullptr};
@@ -45,6 +47,9 @@ void init_threads() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   static const bool done = XInitThreads() != 0;
   (void)done;
+  // Before SDL opens the display: SDL keeps the handler it finds and puts it back
+  // when it closes the display, when the last answers about a destroyed window come.
+  XSetErrorHandler(on_error);
 #endif
 }
 
@@ -55,6 +60,7 @@ void watch(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   g_window = info.info.x11.window;
+  g_display = info.info.x11.display;
   XSetErrorHandler(on_error);
   XSetIOErrorHandler(on_io_error);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -63,7 +69,40 @@ void watch(SDL_Window* window) {
 #endif
 }
 
-void unwatch() { g_window = 0; }
+void unwatch() {
+  g_window = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL may have put back the handler it found: Xlib's, which ends the process.
+  if (g_display != nullptr) XSetErrorHandler(on_error);
+#endif
+}
+
+void settle() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (auto* d = static_cast<Display*>(g_display.load()); d != nullptr && !g_lost) XSync(d, False);
+  g_display = nullptr;
+#endif
+}
+
+bool has_window_manager() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  auto* d = static_cast<Display*>(g_display.load());
+  if (d == nullptr) return true;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &items, &after, &data) == Success &&
+                     type == XA_WINDOW && items == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+#else
+  return true;
+#endif
+}
 
 bool destroys_window(const SDL_Event& e) {
 #if defined(SDL_VIDEO_DRIVER_X11)

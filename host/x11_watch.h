@@ -9,13 +9,20 @@
 
 namespace host::x11 {
 
-// Makes Xlib safe for the threads that share it; before SDL opens the display.
+// Makes Xlib safe for the threads that share it and installs the error handler;
+// before SDL opens the display.
 void init_threads();
 // Watches `window` from now on: installs the error handlers and asks SDL for the X
 // events it does not translate. Call on the thread that runs SDL's event loop.
 void watch(SDL_Window* window);
-// Stops watching (the window is about to be destroyed).
+// Stops watching: the window is about to be destroyed, and errors about it (gone
+// already) are ignored from now on.
 void unwatch();
+// Waits for the server's answers to what was sent so far (the window's destruction):
+// SDL puts Xlib's own error handler back when it closes the display.
+void settle();
+// Whether a window manager runs (one that says so on the root window, as they all do).
+bool has_window_manager();
 // True once an event handed to SDL says the watched window is gone.
 bool destroys_window(const SDL_Event& e);
 // The window is gone, or the server is: nothing more may be asked of it.
