@@ -3,8 +3,10 @@
 //
 // BM_Window_plotting: the explorer's plotting loop on the Henon attractor in mode 12h,
 // shown in the window at 60 frames a second, against the same loop headless (run by a
-// script) in the same run. `ratio` is window points per second over headless points
-// per second (target: at least 0.9).
+// script) in the same run, five rounds each in turn, the best of each kept. `ratio` is
+// window points per second over headless points per second (target: at least 0.9);
+// `frame_cpu_percent` is the share of the program thread's time spent in the window's
+// frames (rendering the picture and handing it over; the drawing runs on its own thread).
 //
 // BM_Window_idle: the explorer waiting in the window at the menu, at "Press any key"
 // and in the zoom box (waiting for its click); `*_cpu_percent` is the process's CPU
@@ -12,6 +14,7 @@
 // (target: under 2).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +49,12 @@ double process_cpu_seconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Passes everything to the frontend under test; at each frame it also runs `on_frame`,
 // the benchmark's own hand on the machine (keys pushed, phases timed).
 class Driven : public pcv::Frontend {
@@ -53,9 +62,12 @@ class Driven : public pcv::Frontend {
   Driven(pcv::Frontend& inner, std::function<void(pcv::Machine&)> on_frame)
       : inner_(inner), on_frame_(std::move(on_frame)) {}
   void frame(pcv::Machine& m) override {
+    const double t0 = thread_cpu_seconds();
     inner_.frame(m);
+    frame_cpu += thread_cpu_seconds() - t0;
     on_frame_(m);
   }
+  double frame_cpu = 0;  // the program thread's CPU seconds in the frontend's frames
   bool wait_input(pcv::Machine& m, int timeout_ms) override {
     const bool more = inner_.wait_input(m, timeout_ms);
     return more;
@@ -68,10 +80,11 @@ class Driven : public pcv::Frontend {
   std::function<void(pcv::Machine&)> on_frame_;
 };
 
-constexpr double kPlotSeconds = 2.0;
+constexpr double kPlotSeconds = 1.0;
 
-// Points per second of the plotting loop over kPlotSeconds, under `inner`.
-double plot_rate(pcv::Machine& m, pcv::Frontend& inner) {
+// Points per second of the plotting loop over kPlotSeconds, under `inner`; `frame_share`
+// gets the share of the program thread's time spent in the frontend's frames.
+double plot_rate(pcv::Machine& m, pcv::Frontend& inner, double* frame_share = nullptr) {
   Clock::time_point start{};
   uint64_t polls_at_start = 0;
   bool stopped = false;
@@ -97,6 +110,7 @@ double plot_rate(pcv::Machine& m, pcv::Frontend& inner) {
   explorer::iterate(explorer::henonstrange);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double points = static_cast<double>(m.input_polls() - polls_at_start) / 2.0;
+  if (frame_share != nullptr) *frame_share = driven.frame_cpu / seconds;
   m.set_frontend(nullptr);
   pcv::install(nullptr);
   return points / seconds;
@@ -109,7 +123,8 @@ void BM_Window_plotting(benchmark::State& state) {
   }
   pcv::Config config;
   config.adapter = pcv::Adapter::vga;
-  double window = 0, headless = 0;
+  double window = 0, headless = 0, frame_share = 1;
+  // Rounds of each in turn, the best of each kept: the machine may be shared.
   for (auto _ : state) {
     {
       pcv::Machine m(config);
@@ -119,14 +134,17 @@ void BM_Window_plotting(benchmark::State& state) {
     {
       pcv::Machine m(config);
       host::WindowFrontend w(m, host::WindowSettings{1, false, nullptr});
-      window = std::max(window, plot_rate(m, w));
+      double share = 0;
+      window = std::max(window, plot_rate(m, w, &share));
+      frame_share = std::min(frame_share, share);
     }
   }
   state.counters["headless_points_per_s"] = headless;
   state.counters["window_points_per_s"] = window;
   state.counters["ratio"] = window / headless;
+  state.counters["frame_cpu_percent"] = 100 * frame_share;
 }
-BENCHMARK(BM_Window_plotting)->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Window_plotting)->Iterations(5)->Unit(benchmark::kSecond);
 
 // The explorer in the window, driven through its waits; each wait's CPU share.
 void BM_Window_idle(benchmark::State& state) {
