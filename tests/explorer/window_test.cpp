@@ -499,6 +499,9 @@ TEST_F(Window, HostKeysNotesAndPointer) {
   s.key("F12", 500);
   EXPECT_GT(s.capture().count(kNoteInk), 100) << "the note that names the file";
   s.key("shift+F12", 500);
+  // Saved once standard error says so (the smooth step is slow in a sanitizer build).
+  for (int i = 0; i < 100 && s.err().find("map-explorer-0002.png") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const explorertest::Image own = explorertest::read_png(dir + "/map-explorer-0001.png");
   EXPECT_EQ(own.width, 720);  // the text mode's own pixels
   EXPECT_EQ(own.height, 400);
