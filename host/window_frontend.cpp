@@ -517,7 +517,7 @@ void WindowFrontend::display_main(pcv::Frame first, WindowSettings settings) {
       }
       if (!message_.empty() && Clock::now() >= message_until_) message_.clear();
     }
-    if (notes() != notes_shown_) redraw = true;
+    if (lines_changed()) redraw = true;
     if (redraw && !gone_) {
       refit();
       draw();
@@ -636,8 +636,10 @@ void WindowFrontend::draw_notes(const std::vector<std::string>& lines) {
 void WindowFrontend::draw() {
   // SDL's software renderer keeps the window's picture between presents: only the
   // rows that changed are drawn again (what a waiting program's cursor blink costs).
-  // Other renderers draw every present from scratch.
-  const bool whole_window = stale_ || !software_ || lines_changed();
+  // Other renderers draw every present from scratch, and so does a picture with
+  // notes over it (they are blended over what lies beneath).
+  const std::vector<std::string> lines = notes();
+  const bool whole_window = stale_ || !software_ || !lines.empty() || !notes_shown_.empty();
   stale_ = false;
   if (frame_.width <= 0 || frame_.height <= 0) return;
   if (texture_ == nullptr || texture_w_ != frame_.width || texture_h_ != frame_.height) {
@@ -709,7 +711,6 @@ void WindowFrontend::draw() {
   if (!drawn) SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
-  const std::vector<std::string> lines = notes();
   if (lines != notes_shown_) draw_notes(lines);
   if (notes_texture_ != nullptr) {
     // Over the bottom of the picture, at a whole scale that fits it.
@@ -764,7 +765,7 @@ void WindowFrontend::resume() {
   if (b & SDL_BUTTON(SDL_BUTTON_LEFT)) held |= pcv::kLeft;
   if (b & SDL_BUTTON(SDL_BUTTON_RIGHT)) held |= pcv::kRight;
   if (b & SDL_BUTTON(SDL_BUTTON_MIDDLE)) held |= pcv::kMiddle;
-  if ((SDL_GetMouseFocus() == window_)) queue_move(x, y);
+  if (SDL_GetMouseFocus() == window_) queue_move(x, y);
   if (held != held_) {
     held_ = held;
     std::lock_guard lock(mu_);
