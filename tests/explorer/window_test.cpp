@@ -516,3 +516,32 @@ TEST_F(Window, HostKeysNotesAndPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// During a pause keys, clicks and moves are dropped; on resuming the program finds the
+// pointer where it is now (the record shows what the machine received).
+TEST_F(Window, PauseDropsInputAndResumesAtThePointer) {
+  if (!can_run_windows()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const std::string dir = fresh_dir("pause");
+  Session s(dir, {"--scale", "1", "--record", "rec.txt"});
+  ASSERT_FALSE(s.id().empty());
+  s.xdo("windowfocus --sync " + s.id(), 800);
+  s.xdo("mousemove --window " + s.id() + " 100 100");
+  s.key("Pause", 400);
+  s.xdo("mousemove --window " + s.id() + " 600 400");
+  s.key("a");
+  s.xdo("click 1");
+  s.key("Pause", 600);
+  s.key("Escape", 0);
+  EXPECT_EQ(s.wait(10), 0);
+  const std::string record = slurp(dir + "/rec.txt");
+  // 720 x 540 window pixels over the 720 x 400 text screen.
+  const size_t resumed = record.rfind("mouse 600 296");
+  EXPECT_NE(resumed, std::string::npos) << record;
+  EXPECT_EQ(record.find("key a"), std::string::npos) << record;
+  EXPECT_EQ(record.find("press"), std::string::npos) << record;
+  EXPECT_LT(resumed, record.find("key esc")) << record;
+}
+
+}  // namespace
