@@ -65,8 +65,8 @@ void report_end(const pcv::Machine& m, int status) {
     const size_t start = text.rfind('\n', end - 1);
     const size_t from = start == std::string::npos ? 0 : start + 1;
     std::string line = text.substr(from, end - from);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (line.find_first_not_of(' ') != std::string::npos) lines.insert(lines.begin(), line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) lines.insert(lines.begin(), line);
     if (start == std::string::npos) break;
     end = start;
   }
