@@ -483,6 +483,13 @@ TEST_F(Window, HostKeysNotesAndPointer) {
 
   s.xdo("mousemove --window " + s.id() + " 300 200", 400);
   EXPECT_FALSE(explorertest::pointer_visible(s.display())) << "over the picture";
+  // Wider than 4:3: borders left and right, where the host pointer shows.
+  s.xdo("windowsize " + s.id() + " 1000 540", 600);
+  s.xdo("mousemove --window " + s.id() + " 20 270", 400);
+  EXPECT_TRUE(explorertest::pointer_visible(s.display())) << "over the border";
+  s.xdo("mousemove --window " + s.id() + " 500 270", 400);
+  EXPECT_FALSE(explorertest::pointer_visible(s.display())) << "over the picture";
+  s.xdo("windowsize " + s.id() + " 720 540", 600);
 
   s.key("ctrl+F10");
   EXPECT_EQ(s.title(), "map-explorer - VGA - mouse grabbed, Ctrl+F10 releases");
