@@ -153,6 +153,20 @@ Script parse_script(std::string_view text, const std::string& file) {
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     const std::string_view t = trim(raw);
     if (t.empty() || t.front() == '#') continue;
+    const std::vector<std::string_view> w = words(t);
+    if (w[0] == "machine") {
+      const auto fail = [&](const std::string& why) {
+        throw ScriptError(file + ":" + std::to_string(line) + ": " + why);
+      };
+      if (s.has_machine || !s.commands.empty())
+        fail("'machine' comes once, before the first input");
+      const std::vector<std::string> options(w.begin() + 1, w.end());
+      if (std::string why = parse_machine_options(options, s.machine, s.machine_given);
+          !why.empty())
+        fail(why);
+      s.has_machine = true;
+      continue;
+    }
     // From the first word on; the end stays as written (it is text for `type`).
     s.commands.push_back(
         LineParser{file, line}.parse(raw.substr(static_cast<size_t>(t.data() - raw.data()))));

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/options.h"
 #include "pc/virtual/frontend.h"
 #include "pc/virtual/keyboard.h"
 #include "pc/virtual/machine.h"
@@ -31,6 +32,11 @@ struct Command {
 struct Script {
   std::string file;
   std::vector<Command> commands;
+  // A `machine` line (a record's header): the machine the input was made on, and
+  // which of its options the line names.
+  bool has_machine = false;
+  pcv::Config machine;
+  MachineGiven machine_given;
 };
 
 // A malformed script: what() is "FILE:LINE: reason".

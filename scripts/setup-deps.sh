@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when missing.
 # Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz]
 #   --tests  also what the test suites need (GoogleTest, Google Benchmark, a virtual X
-#            server and xdotool for the window tests)
+#            server, xdotool and a small window manager for the window tests)
 #   --dos    also what the DOS build and its checks need (32-bit headers, nasm, DOSBox)
 #   --wasm   also what the WebAssembly build of the test suites needs (emscripten, node,
 #            GoogleTest's sources)
@@ -14,7 +14,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
 for flag in "$@"; do
   case "$flag" in
-    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox) ;;
     --dos) packages+=(g++-multilib nasm binutils dosbox xvfb xauth xdotool) ;;
     --wasm)
       packages+=(emscripten googletest)
