@@ -46,6 +46,10 @@ struct ScriptError : std::runtime_error {
 
 // Parses the whole text before anything runs; throws ScriptError at the first bad line.
 Script parse_script(std::string_view text, const std::string& file);
+
+// A replay builds the machine its record names, except where the command line names an
+// option itself: that holds, with one warning on standard error naming both.
+void take_recorded_machine(const Script& script, Options& o);
 // Reads and parses a script file; a file that cannot be read is a ScriptError too.
 Script load_script(const std::string& path);
 

@@ -21,40 +21,6 @@ void say(const std::string& message) {
   std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
 }
 
-// A replay builds the machine its record names, except where the command line names
-// an option itself: that holds, with one warning naming both.
-void take_recorded_machine(const Script& script, Options& o) {
-  if (!script.has_machine) return;
-  const pcv::Config& r = script.machine;
-  pcv::Config& c = o.config;
-  std::string recorded, given;
-  const auto differs = [&](bool named, bool same, const std::string& rec, const std::string& cmd) {
-    if (!named || same) return false;
-    recorded += (recorded.empty() ? "" : " ") + rec;
-    given += (given.empty() ? "" : " ") + cmd;
-    return true;
-  };
-  const auto size = [](const pcv::Config& k) {
-    return "--user-mode " + std::to_string(k.user_width) + "x" + std::to_string(k.user_height);
-  };
-  const auto mouse = [](bool on) { return std::string(on ? "a mouse driver" : "--no-mouse"); };
-  const auto ansi = [](bool on) { return std::string(on ? "--ansi" : "no ANSI driver"); };
-  if (!differs(o.given.adapter, r.adapter == c.adapter,
-               std::string("--adapter ") + pcv::adapter_name(r.adapter),
-               std::string("--adapter ") + pcv::adapter_name(c.adapter)))
-    c.adapter = r.adapter;
-  if (!differs(o.given.user_mode, r.user_width == c.user_width && r.user_height == c.user_height,
-               size(r), size(c))) {
-    c.user_width = r.user_width;
-    c.user_height = r.user_height;
-  }
-  if (!differs(o.given.mouse, r.mouse == c.mouse, mouse(r.mouse), mouse(c.mouse))) c.mouse = r.mouse;
-  if (!differs(o.given.ansi, r.ansi == c.ansi, ansi(r.ansi), ansi(c.ansi))) c.ansi = r.ansi;
-  if (!recorded.empty())
-    say(script.file + " was recorded with " + recorded + "; the command line's " + given +
-        " holds");
-}
-
 // What a user in the window would otherwise not see once it is gone: the program's
 // last console lines and its status.
 void report_end(const pcv::Machine& m, int status) {
