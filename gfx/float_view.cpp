@@ -29,15 +29,6 @@ void install_hooks() {
 
 }  // namespace
 
-int16_t _flt_to_int(double v) {
-  // v + 0.5 above zero, v - 0.5 otherwise; copysign gives the same sums without a
-  // branch that scattered orbit points mispredict. (At zero both give 0.)
-  const double r = std::trunc(v + std::copysign(0.5, v));
-  if (std::isnan(r) || r < -32768.0) return -32768;
-  if (r > 32767.0) return 32767;
-  return static_cast<int16_t>(r);
-}
-
 void scale_float_view(double x_extent, double y_extent, double x_offset, double y_offset,
                       int16_t x_dir, int16_t y_dir) {
   ViewBlock& v = _gfx.view;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace gfx {
 
@@ -22,6 +24,11 @@ inline constexpr double FLT_REL_PT = std::bit_cast<double>(kFltRelPtBits);
 // The bit pattern of the double stored in four argument words, least significant word
 // first, and the double itself.
 inline uint64_t _arg_bits(const uint16_t* w) {
+  if (std::endian::native == std::endian::little) {  // the words are the bytes in order
+    uint64_t bits;
+    std::memcpy(&bits, w, sizeof bits);
+    return bits;
+  }
   return static_cast<uint64_t>(w[0]) | (static_cast<uint64_t>(w[1]) << 16) |
          (static_cast<uint64_t>(w[2]) << 32) | (static_cast<uint64_t>(w[3]) << 48);
 }
@@ -29,7 +36,16 @@ inline double _arg_double(const uint16_t* w) { return std::bit_cast<double>(_arg
 
 // World value -> device value: add +-0.5, truncate, saturate to 16 bits. A NaN gives
 // -32768, as the x87's integer store gives its "integer indefinite".
-int16_t _flt_to_int(double v);
+// Every point plotted goes through here twice. copysign gives the +-0.5 without a
+// branch that scattered orbit points mispredict; clamping before one truncating
+// conversion gives what truncating and then saturating gives (the clamp bounds are
+// integers), NaN included, in compare-selects instead of a trunc and range tests.
+inline int16_t _flt_to_int(double v) {
+  double q = v + std::copysign(0.5, v);
+  q = q > -32768.0 ? q : -32768.0;  // NaN too
+  q = q < 32767.0 ? q : 32767.0;
+  return static_cast<int16_t>(static_cast<int>(q));
+}
 
 // Float coordinate reader: absolute x, y (8 words), FLT_REL_PT dx dy (12) or FLT_CUR_PT
 // (4). Moves the world and device cursor; returns the words used.

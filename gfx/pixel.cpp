@@ -8,7 +8,8 @@ namespace gfx {
 
 namespace {
 
-void gc_write(uint8_t index, uint8_t value) {
+// Inlined: the set-up and clean-up around every pixel are a run of these.
+[[gnu::always_inline]] inline void gc_write(uint8_t index, uint8_t value) {
   pc::outp(kGcIndex, index);
   pc::outp(kGcData, value);
 }

@@ -101,11 +101,11 @@ uint8_t EgaVga::port_in(uint16_t port, uint64_t clock) {
     case vga_port::seq_index:
       return vga_ ? seq_index_ : 0xFF;
     case vga_port::seq_data:
-      return vga_ && seq_index_ < kSeqRegisters ? seq_[seq_index_] : 0xFF;
+      return vga_ && seq_index_ < kSeqRegisters ? seq(static_cast<SeqIndex>(seq_index_)) : 0xFF;
     case vga_port::gc_index:
       return vga_ ? gc_index_ : 0xFF;
     case vga_port::gc_data:
-      return vga_ && gc_index_ < kGcRegisters ? gc_[gc_index_] : 0xFF;
+      return vga_ && gc_index_ < kGcRegisters ? gc(static_cast<GcIndex>(gc_index_)) : 0xFF;
     case vga_port::misc_read:
       return vga_ ? misc_ : 0xFF;
     case vga_port::feature_read:
@@ -235,7 +235,7 @@ void EgaVga::derive_window() {
 void EgaVga::refresh() {
   stale_ = false;
   uint64_t from[2] = {0, 0};
-  std::memcpy(&from[0], gc_.data(), 8);
+  for (int i = 0; i < 8; ++i) from[0] |= uint64_t{gc(static_cast<GcIndex>(i))} << (8 * i);
   from[1] = seq(SeqIndex::map_mask) | uint32_t{seq(SeqIndex::memory_mode)} << 8;
   if (from[0] == derived_from_[0] && from[1] == derived_from_[1]) return;
   derived_from_[0] = from[0];

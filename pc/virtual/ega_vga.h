@@ -242,8 +242,14 @@ class EgaVga {
   uint8_t latch(int p) const { return static_cast<uint8_t>(latch_ >> (8 * (p & 3))); }
 
   // Register values.
-  uint8_t seq(SeqIndex r) const { return seq_[static_cast<uint8_t>(r)]; }
-  uint8_t gc(GcIndex r) const { return gc_[static_cast<uint8_t>(r)]; }
+  uint8_t seq(SeqIndex r) const {
+    const auto i = static_cast<uint8_t>(r);
+    return seq_[i] & kSeqBits[i];
+  }
+  uint8_t gc(GcIndex r) const {
+    const auto i = static_cast<uint8_t>(r);
+    return gc_[i] & kGcBits[i];
+  }
   uint8_t attr(AttrIndex r) const { return attr_[static_cast<uint8_t>(r)]; }
   uint8_t palette(int i) const { return attr_[i & 0x0F]; }
   uint8_t crtc(EgaCrtcIndex r) const { return crtc_[static_cast<uint8_t>(r)]; }
@@ -272,12 +278,13 @@ class EgaVga {
 
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
+  // Stored as written; the bits a register implements are taken when it is read.
   void write_seq(uint8_t v) {
-    seq_[seq_index_] = v & kSeqBits[seq_index_];
+    seq_[seq_index_] = v;
     stale_ = true;
   }
   void write_gc(uint8_t v) {
-    gc_[gc_index_] = v & kGcBits[gc_index_];
+    gc_[gc_index_] = v;
     if (gc_index_ == static_cast<uint8_t>(GcIndex::misc)) derive_window();
     stale_ = true;
   }
@@ -331,8 +338,7 @@ class EgaVga {
   uint8_t misc_ = 0, feature_ = 0;
   uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0, attr_index_ = 0;
   bool attr_data_next_ = false;
-  // Indexed by the whole index field; the indices past the last register have no bits,
-  // so a write there stores nothing a read could see.
+  // Indexed by the whole index field; the indices past the last register have no bits.
   static constexpr int kSeqIndices = 8, kGcIndices = 16;
   static constexpr std::array<uint8_t, kSeqIndices> kSeqBits{0x03, 0x3F, 0x0F, 0x3F, 0x0E};
   static constexpr std::array<uint8_t, kGcIndices> kGcBits{0x0F, 0x0F, 0x0F, 0x1F, 0x03,

@@ -57,17 +57,22 @@ class Machine {
 
   // Memory by segment:offset (real-mode physical address seg * 16 + off). The EGA/VGA
   // window is reached inline, as the plotting loop reaches it once per point.
-  uint8_t read(uint16_t seg, uint16_t off) { return read_phys(phys(seg, off)); }
-  void write(uint16_t seg, uint16_t off, uint8_t v) { write_phys(phys(seg, off), v); }
+  [[gnu::always_inline]] uint8_t read(uint16_t seg, uint16_t off) {
+    return read_phys(phys(seg, off));
+  }
+  [[gnu::always_inline]] void write(uint16_t seg, uint16_t off, uint8_t v) {
+    write_phys(phys(seg, off), v);
+  }
   // Each card decodes one contiguous range, empty when the card is absent; the EGA/VGA
   // comes first, then the monochrome card, then the CGA. Low memory lies below all.
-  uint8_t read_phys(uint32_t a) {
+  // Inlined wherever a byte is peeked or poked: the plotting loop does both per point.
+  [[gnu::always_inline]] uint8_t read_phys(uint32_t a) {
     if (ega.maps(a)) return ega.mem_read(a);
     if (mono.maps(a)) return mono.mem_read(a);
     if (cga.maps(a)) return cga.mem_read(a);
     return a < kLowMemory ? low[a] : 0xFF;
   }
-  void write_phys(uint32_t a, uint8_t v) {
+  [[gnu::always_inline]] void write_phys(uint32_t a, uint8_t v) {
     if (ega.maps(a)) {
       video_written_ = true;
       ega.mem_write(a, v);

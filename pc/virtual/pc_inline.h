@@ -59,6 +59,12 @@ inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uin
             m.read(src_seg, static_cast<uint16_t>(src_off + i)));
 }
 
+// The plotting loop tests for a key once per point.
+inline int con_kbhit() {
+  pcv::Machine& m = pcv::machine();
+  return m.console.kbhit(m) ? 1 : 0;
+}
+
 inline void disable() { pcv::machine().set_interrupts(false); }
 inline void enable() { pcv::machine().set_interrupts(true); }
 
