@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gfx/gfx_state.h"
+
 namespace gfx {
 
 // Markers, compared bit for bit.
@@ -50,6 +52,26 @@ inline int16_t _flt_to_int(double v) {
 // Float coordinate reader: absolute x, y (8 words), FLT_REL_PT dx dy (12) or FLT_CUR_PT
 // (4). Moves the world and device cursor; returns the words used.
 int _get_flt_pt(const uint16_t* words);
+// Its body, for the plotting path that calls it directly when it is the installed one.
+inline int read_flt_pt(const uint16_t* words) {
+  const uint64_t a0 = _arg_bits(words);
+  if (a0 == kFltCurPtBits) return 4;
+  CursorBlock& c = *gfx_crsr;
+  int count;
+  if (a0 == kFltRelPtBits) {
+    c.crsr_fx = c.crsr_fx + _arg_double(words + 4);
+    c.crsr_fy = c.crsr_fy + _arg_double(words + 8);
+    count = 12;
+  } else {
+    c.crsr_fx = std::bit_cast<double>(a0);
+    c.crsr_fy = _arg_double(words + 4);
+    count = 8;
+  }
+  const ViewBlock& v = _gfx.view;
+  c.crsr_x = add16(v.org_x, _flt_to_int(c.crsr_fx * v.x_scale));
+  c.crsr_y = add16(v.org_y, _flt_to_int(c.crsr_fy * v.y_scale));
+  return count;
+}
 
 // The hooks, empty (nullptr) until the first float-view set-up.
 using DrawFltFcn = int16_t (*)(int16_t code, void* p, int16_t factor, int16_t add,

@@ -234,9 +234,11 @@ void EgaVga::derive_window() {
 
 void EgaVga::refresh() {
   stale_ = false;
+  // The registers as stored: bits a register lacks can only cause a needless derivation.
   uint64_t from[2] = {0, 0};
-  for (int i = 0; i < 8; ++i) from[0] |= uint64_t{gc(static_cast<GcIndex>(i))} << (8 * i);
-  from[1] = seq(SeqIndex::map_mask) | uint32_t{seq(SeqIndex::memory_mode)} << 8;
+  std::memcpy(&from[0], gc_.data(), 8);
+  from[1] = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
+            uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
   if (from[0] == derived_from_[0] && from[1] == derived_from_[1]) return;
   derived_from_[0] = from[0];
   derived_from_[1] = from[1];

@@ -33,8 +33,11 @@ inline void outpw(uint16_t port, uint16_t value) {
   m.out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-inline uint8_t peekb(uint16_t seg, uint16_t off) { return pcv::machine().read(seg, off); }
-inline void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
+// Inlined into every caller: the plotting loop peeks and pokes once per point.
+[[gnu::always_inline]] inline uint8_t peekb(uint16_t seg, uint16_t off) {
+  return pcv::machine().read(seg, off);
+}
+[[gnu::always_inline]] inline void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
   pcv::machine().write(seg, off, value);
 }
 
