@@ -4,6 +4,7 @@
 // memory accesses to the hardware that decodes them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -169,7 +170,7 @@ class Machine {
   // its poll alarm to 0, so that its input_poll hears the first input poll.
   void set_frontend(Frontend* f) {
     frontend_ = f;
-    poll_alarm_ = f ? 0 : UINT64_MAX;
+    set_poll_alarm(0);
   }
   Frontend* frontend() const { return frontend_; }
   // Input polls so far: key tests and mouse driver calls, the clock of the program's
@@ -182,18 +183,27 @@ class Machine {
   // it runs out. Key tests and mouse calls are input polls: counted, and from the
   // poll alarm's count on the frontend's input_poll hears each one, so a frontend
   // that sets its alarm to the next count it cares about costs nothing in between.
+  //
+  // An input poll is one count and one compare: against the first input poll count at
+  // which either the alarm or the countdown is due. The countdown is brought up to date
+  // with the input polls only then (and at the other polls, which are rare).
   void poll() {
+    sync_countdown();
     if (--poll_countdown_ == 0) tick();
+    update_input_due();
   }
   void poll_input() {
-    if (++input_polls_ >= poll_alarm_) frontend_->input_poll(*this);
-    poll();
+    if (++input_polls_ >= input_due_) input_due();
   }
   void poll_key_test() {
     ++key_tests_;
     poll_input();
   }
-  void set_poll_alarm(uint64_t count) { poll_alarm_ = frontend_ ? count : UINT64_MAX; }
+  void set_poll_alarm(uint64_t count) {
+    poll_alarm_ = frontend_ ? count : UINT64_MAX;
+    sync_countdown();
+    update_input_due();
+  }
   uint64_t poll_alarm() const { return poll_alarm_; }
   // Blocks until a key is queued: frames go on being shown and the frontend waits for
   // host input. False when none will ever come (no frontend, or it says so).
@@ -232,7 +242,15 @@ class Machine {
   uint64_t input_polls_ = 0;
   uint64_t key_tests_ = 0;
   uint64_t poll_alarm_ = UINT64_MAX;
-  uint32_t poll_countdown_ = 1;
+  uint32_t poll_countdown_ = 1;    // polls to the next tick, as of counted_polls_ input polls
+  uint64_t counted_polls_ = 0;
+  uint64_t input_due_ = 1;         // the input poll count that needs a look
+  void sync_countdown() {
+    poll_countdown_ -= static_cast<uint32_t>(input_polls_ - counted_polls_);
+    counted_polls_ = input_polls_;
+  }
+  void update_input_due() { input_due_ = std::min(poll_alarm_, input_polls_ + poll_countdown_); }
+  void input_due();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
   TickState ticks_;
   uint16_t other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
