@@ -279,14 +279,16 @@ class EgaVga {
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
   // Stored as written; the bits a register implements are taken when it is read.
+  // The flag is stored only when it changes: a set-up and clean-up around a pixel are
+  // bound by stores, a load and a branch are cheaper.
   void write_seq(uint8_t v) {
     seq_[seq_index_] = v;
-    stale_ = true;
+    if (!stale_) stale_ = true;
   }
   void write_gc(uint8_t v) {
     gc_[gc_index_] = v;
     if (gc_index_ == static_cast<uint8_t>(GcIndex::misc)) derive_window();
-    stale_ = true;
+    if (!stale_) stale_ = true;
   }
   // Brings the derived state up to the registers before a memory access.
   void sync() {

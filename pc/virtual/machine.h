@@ -49,7 +49,7 @@ class Machine {
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value) {
     if (static_cast<uint16_t>(port - 0x3C0) < 0x10 && ega.present()) {
-      video_written_ = true;
+      note_video_written();
       ega.port_out(port, value);
     } else {
       out_other(port, value);
@@ -75,13 +75,13 @@ class Machine {
   }
   [[gnu::always_inline]] void write_phys(uint32_t a, uint8_t v) {
     if (ega.maps(a)) {
-      video_written_ = true;
+      note_video_written();
       ega.mem_write(a, v);
     } else if (mono.maps(a)) {
-      video_written_ = true;
+      note_video_written();
       mono.mem_write(a, v);
     } else if (cga.maps(a)) {
-      video_written_ = true;
+      note_video_written();
       cga.mem_write(a, v);
     } else if (a < kLowMemory) {
       low[a] = v;
@@ -252,6 +252,11 @@ class Machine {
   void update_input_due() { input_due_ = std::min(poll_alarm_, input_polls_ + poll_countdown_); }
   void input_due();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
+  // A load and a branch where a store per port write would be: the plotting loop's
+  // port writes are bound by stores.
+  void note_video_written() {
+    if (!video_written_) video_written_ = true;
+  }
   TickState ticks_;
   uint16_t other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
   void tick();
