@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct SessionCase {
   uint64_t vram[5];  // after Henon with a click, the zoom in, the zoom out, KAM, Gingerbreadman
   uint64_t machine;  // at the end
 };
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
 
 class PinnedSession : public ExplorerFixture, public ::testing::WithParamInterface<SessionCase> {};
 
