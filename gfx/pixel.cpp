@@ -141,7 +141,7 @@ int _put_pel(int16_t x, int16_t y, int colour) { return put_pel(x, y, colour); }
 int _pset_words(const uint16_t* words) {
   const GetPtFcn reader = _gfx.view.get_pt_fcn;
   const int used = reader == _get_flt_pt ? read_flt_pt(words) : reader(words);
-  const int colour = gfx_get_color(words[used]);
+  const int colour = translate_color(words[used]);
   _begin_ega_draw();
   const int written = put_pel(_gfx.view.crsr.crsr_x, _gfx.view.crsr.crsr_y, colour);
   _end_ega_draw();

@@ -68,9 +68,10 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
   dac_pending_.fill(0);
 
   derive_window();
-  derived_from_[0] = derived_from_[1] = ~0ull;  // no register state gives these
+  derived_gc_ = ~0ull;  // no register state gives these
+  derived_seq_ = ~0u;
   stale_ = true;
-  refresh();
+  sync();
 }
 
 uint8_t EgaVga::switch_setting() const {
@@ -232,16 +233,9 @@ void EgaVga::derive_window() {
   window_size_ = present_ && (misc_ & misc_output::ram_enable) ? kSize[map] : 0;
 }
 
-void EgaVga::refresh() {
-  stale_ = false;
-  // The registers as stored: bits a register lacks can only cause a needless derivation.
-  uint64_t from[2] = {0, 0};
-  std::memcpy(&from[0], gc_.data(), 8);
-  from[1] = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
-            uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
-  if (from[0] == derived_from_[0] && from[1] == derived_from_[1]) return;
-  derived_from_[0] = from[0];
-  derived_from_[1] = from[1];
+void EgaVga::derive(uint64_t gc, uint32_t seq) {
+  derived_gc_ = gc;
+  derived_seq_ = seq;
   derive_planes();
   derive_pipeline();
 }

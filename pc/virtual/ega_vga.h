@@ -290,11 +290,18 @@ class EgaVga {
     if (gc_index_ == static_cast<uint8_t>(GcIndex::misc)) derive_window();
     if (!stale_) stale_ = true;
   }
-  // Brings the derived state up to the registers before a memory access.
+  // Brings the derived state up to the registers before a memory access. The registers
+  // are compared as stored: bits a register lacks can only cause a needless derivation.
   void sync() {
-    if (stale_) refresh();
+    if (!stale_) return;
+    stale_ = false;
+    uint64_t gc;
+    std::memcpy(&gc, gc_.data(), sizeof gc);
+    const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
+                         uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
+    if (gc != derived_gc_ || seq != derived_seq_) derive(gc, seq);
   }
-  void refresh();
+  void derive(uint64_t gc, uint32_t seq);
   void write_attr(uint8_t v);
   void write_misc(uint8_t v);
   void write_dac(uint16_t port, uint8_t v);
@@ -355,10 +362,11 @@ class EgaVga {
   std::array<uint8_t, 3> dac_pending_{};
 
   // Derived from the registers: the window when they are written, the rest by sync().
-  // `derived_from_` holds the registers the rest was derived from (graphics controller
-  // 0-7, map mask, memory mode).
+  // `derived_gc_` and `derived_seq_` hold the registers the rest was derived from
+  // (graphics controller 0-7; map mask and memory mode).
   bool stale_ = true;
-  uint64_t derived_from_[2] = {~0ull, ~0ull};
+  uint64_t derived_gc_ = ~0ull;
+  uint32_t derived_seq_ = ~0u;
   uint32_t window_base_ = 0xA0000, window_size_ = 0;
   uint32_t address_mask_ = kPlaneSize - 1;  // clears bit 0 in chain odd/even
   std::array<uint32_t, 2> plane_enable_{};  // map mask by address parity, packed

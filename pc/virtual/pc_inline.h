@@ -9,7 +9,7 @@
 namespace pc {
 
 inline uint16_t int86x(uint8_t n, const Regs& in, Regs& out, SegRegs& s) {
-  out = in;
+  if (&out != &in) out = in;  // the mouse poll passes one block for both
   return pcv::machine().interrupt(n, out, s);
 }
 
