@@ -189,7 +189,9 @@ class Machine {
   // with the input polls only then (and at the other polls, which are rare).
   void poll() {
     sync_countdown();
-    if (--poll_countdown_ == 0) tick();
+    // (0: the input poll that used the last count is still being answered.)
+    if (poll_countdown_ <= 1) tick();
+    else --poll_countdown_;
     update_input_due();
   }
   void poll_input() {
@@ -242,9 +244,9 @@ class Machine {
   uint64_t input_polls_ = 0;
   uint64_t key_tests_ = 0;
   uint64_t poll_alarm_ = UINT64_MAX;
-  uint32_t poll_countdown_ = 1;    // polls to the next tick, as of counted_polls_ input polls
+  uint32_t poll_countdown_ = 1;  // polls to the next tick, as of counted_polls_ input polls
   uint64_t counted_polls_ = 0;
-  uint64_t input_due_ = 1;         // the input poll count that needs a look
+  uint64_t input_due_ = 1;  // the input poll count that needs a look
   void sync_countdown() {
     poll_countdown_ -= static_cast<uint32_t>(input_polls_ - counted_polls_);
     counted_polls_ = input_polls_;
