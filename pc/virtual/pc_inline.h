@@ -26,8 +26,12 @@ inline FarPtr far_ptr(const void* object, uint16_t size) {
 }
 
 inline uint8_t inp(uint16_t port) { return pcv::machine().in(port); }
-inline void outp(uint16_t port, uint8_t value) { pcv::machine().out(port, value); }
-inline void outpw(uint16_t port, uint16_t value) {
+// Inlined into every caller: drawing code writes the controller's ports per pixel, and
+// with the port a constant only that port's few stores are left.
+[[gnu::always_inline]] inline void outp(uint16_t port, uint8_t value) {
+  pcv::machine().out(port, value);
+}
+[[gnu::always_inline]] inline void outpw(uint16_t port, uint16_t value) {
   pcv::Machine& m = pcv::machine();
   m.out(port, static_cast<uint8_t>(value));
   m.out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
