@@ -137,8 +137,8 @@ namespace {
 int _put_pel(int16_t x, int16_t y, int colour) { return put_pel(x, y, colour); }
 
 // The plotting loop's call: the float reader called directly when installed, the set-up,
-// the pixel and the clean-up inlined, each port write as the library makes it.
-int _pset_words(const uint16_t* words) {
+// the pixel and the clean-up inlined (flattened), each port write as the library makes it.
+[[gnu::flatten]] int _pset_words(const uint16_t* words) {
   const GetPtFcn reader = _gfx.view.get_pt_fcn;
   const int used = reader == _get_flt_pt ? read_flt_pt(words) : reader(words);
   const int colour = translate_color(words[used]);
