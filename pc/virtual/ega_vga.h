@@ -285,9 +285,16 @@ class EgaVga {
     seq_[seq_index_] = v;
     if (!stale_) stale_ = true;
   }
+  // The bit mask, the register drawing loops write most, is used as it stands: its
+  // writes derive nothing and leave the derived state as it is.
   void write_gc(uint8_t v) {
-    gc_[gc_index_] = v;
-    if (gc_index_ == static_cast<uint8_t>(GcIndex::misc)) derive_window();
+    const uint8_t i = gc_index_;
+    if (i == static_cast<uint8_t>(GcIndex::bit_mask)) {
+      gc_[static_cast<uint8_t>(GcIndex::bit_mask)] = v;
+      return;
+    }
+    gc_[i] = v;
+    if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
     if (!stale_) stale_ = true;
   }
   // Brings the derived state up to the registers before a memory access. The registers
