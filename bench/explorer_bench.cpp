@@ -1,8 +1,29 @@
-// The explorer's plotting loop (plot, map, key test, mouse poll) on the Henon attractor,
-// run headless by a script, against a baseline in the same run that iterates the same
-// map and writes the same pixels straight into plain byte arrays with the same layout
-// arithmetic: no library, machine or polling. Reports points per second of both and
-// their ratio (baseline / loop).
+// The explorer's real plotting cycle (plot, map, key test, mouse poll, through the
+// library and the virtual PC), run headless by a script, against a baseline in the same
+// run: the fastest loop we can write for the same work, iterating the same orbit with
+// the float view's rounding and saturation and setting the same pixels at the same
+// addresses in plain arrays of the adapter's memory layout. No library, no machine, no
+// polling. Each benchmark run reports both speeds in points per second and
+// `loop_over_base`, the loop's speed as a fraction of the baseline's.
+//
+// Run with --benchmark_repetitions=5 (or more) and read the medians: the machine is
+// shared and single runs vary.
+//
+// How the baseline is made fast; keep it so, a slower one flatters the loop:
+// - the map is inlined and its orbit is the only loop-carried chain (for the Henon
+//   map a multiply, a multiply and a subtract per point); everything else per point is
+//   independent work that the CPU overlaps with that chain;
+// - rounding is one add of copysign(0.5, p) (no branch the scattered points would
+//   mispredict); saturation to 16 bits clamps the double before one truncating
+//   conversion, which gives trunc-then-saturate's result (NaN included) with
+//   compare-selects instead of a call to trunc and branches;
+// - the viewport test is one unsigned compare per axis on the 16-bit sum;
+// - the pixel is set with the fewest stores the layout allows, with the colour known:
+//   CGA colour 3 is one OR of the pixel's two bits into its byte; planar colour 3 sets
+//   the bit in planes 0 and 1 and clears it in planes 2 and 3 (four separate planes, as
+//   on the card), one read-modify-write each and no loads of anything else;
+// - the memory is a global of fixed size, so each plane is a constant displacement
+//   from one base register.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +31,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "explorer/maps.h"
@@ -25,91 +45,169 @@ namespace {
 
 constexpr int kPoints = 2'000'000;
 
+// The view of every run: the Henon attractor's usual rectangle.
+constexpr double kXmin = -1.5, kXmax = 1.5, kYmin = -0.7, kYmax = 0.7;
+
+struct Screen {
+  pcv::Adapter adapter;
+  int width, height;
+};
+constexpr Screen kVga{pcv::Adapter::vga, 640, 480};
+constexpr Screen kCga{pcv::Adapter::cga, 320, 200};
+
+// Where a run starts: the origin, or the world point a click at pixel (c, r) gives
+// (the explorer's own conversion).
+struct Start {
+  bool click = false;
+  int c = 0, r = 0;
+  double x(const Screen& s) const {
+    return click ? c / (s.width / (kXmax - kXmin)) + kXmin : 0.0;
+  }
+  double y(const Screen& s) const {
+    return click ? r / (s.height / (kYmin - kYmax)) + kYmax : 0.0;
+  }
+};
+
 // One iterate() run of kPoints cycles on a fresh machine; returns its seconds.
-double loop_seconds(pcv::Adapter adapter) {
+double loop_seconds(const Screen& s, explorer::MapFn map, const Start& start) {
   pcv::Config config;
-  config.adapter = adapter;
+  config.adapter = s.adapter;
   pcv::Machine m(config);
   gfx::_reset_library_state();
   pcv::install(&m);
-  // Two input polls a cycle: the key test and the mouse poll.
-  host::HeadlessFrontend frontend(host::parse_script(
-      "key Space\nwait " + std::to_string(2 * kPoints) + "\nkey Esc\n", "benchmark"));
+  // Two input polls a cycle: the key test and the mouse poll. A click is taken within
+  // a few cycles; the points before it repeat the origin, a fixed point of both maps.
+  std::string script = "key Space\n";
+  if (start.click)
+    script += "wait 2\nclick " + std::to_string(start.c) + " " + std::to_string(start.r) + "\n";
+  script += "wait " + std::to_string(2 * kPoints) + "\nkey Esc\n";
+  host::HeadlessFrontend frontend(host::parse_script(script, "benchmark"));
   frontend.attach(m);
   explorer::resetmouse();
   explorer::setupmouse();
   gfx::screen(4);
   gfx::screen(0);
-  explorer::xmin = -1.5, explorer::xmax = 1.5, explorer::ymin = -0.7, explorer::ymax = 0.7;
+  explorer::xmin = kXmin, explorer::xmax = kXmax, explorer::ymin = kYmin, explorer::ymax = kYmax;
   const auto t0 = std::chrono::steady_clock::now();
-  explorer::iterate(explorer::henonstrange);
+  explorer::iterate(map);
   const auto t1 = std::chrono::steady_clock::now();
   m.set_frontend(nullptr);
   pcv::install(nullptr);
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-// The float view's arithmetic: scale, round half away from zero, saturate to 16 bits,
-// add the origin as a 16-bit sum.
-inline int16_t to_device(double v, double scale, int16_t org) {
+// ---- the baseline ------------------------------------------------------------------
+
+// The float view's rounding of v * scale (half away from zero, saturated to 16 bits),
+// added to the origin as a 16-bit sum.
+[[gnu::always_inline]] inline int16_t to_device(double v, double scale, int16_t org) {
   const double p = v * scale;
-  const double r = std::trunc(p > 0 ? p + 0.5 : p - 0.5);
-  const int16_t d = r > 32767.0 ? 32767 : !(r >= -32768.0) ? -32768 : static_cast<int16_t>(r);
-  return static_cast<int16_t>(org + d);
+  double q = p + std::copysign(0.5, p);
+  q = q > -32768.0 ? q : -32768.0;  // NaN too
+  q = q < 32767.0 ? q : 32767.0;
+  return static_cast<int16_t>(org + static_cast<int>(q));
 }
 
-std::array<std::array<uint8_t, 0x10000>, 4> g_planes;
-std::array<uint8_t, 0x4000> g_cga;
+// The float view the explorer's reset_graphparms sets up for the screen.
+struct View {
+  double xs, ys;
+  int16_t ox, oy;
+  explicit View(const Screen& s)
+      : xs(s.width / (kXmax - kXmin)),
+        ys(-(s.height / (kYmax - kYmin))),
+        ox(to_device(-kXmin, xs, 0)),
+        oy(to_device(-kYmin, ys, static_cast<int16_t>(s.height - 1))) {}
+};
+
+struct alignas(64) Memory {
+  uint8_t planes[4][0x10000];
+  uint8_t cga[0x4000];
+};
+Memory g_mem;
+
+// Colour 3 at (x, y) of the screen, or nothing outside it.
+template <bool Planar>
+[[gnu::always_inline]] inline void plot(int16_t x, int16_t y, int width, int height) {
+  const auto ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
+  if (ux >= width || uy >= height) return;
+  if constexpr (Planar) {
+    const uint32_t off = 80u * uy + (ux >> 3);
+    const auto mask = static_cast<uint8_t>(0x80u >> (ux & 7));
+    g_mem.planes[0][off] |= mask;
+    g_mem.planes[1][off] |= mask;
+    g_mem.planes[2][off] &= static_cast<uint8_t>(~mask);
+    g_mem.planes[3][off] &= static_cast<uint8_t>(~mask);
+  } else {
+    const uint32_t off = ((uy & 1u) << 13) + 80u * (uy >> 1) + (ux >> 2);
+    g_mem.cga[off] |= static_cast<uint8_t>(0xC0u >> (2 * (ux & 3)));
+  }
+}
+
+enum class Map { henon, kam };
 
 // The same orbit and pixels, straight into memory; returns its seconds.
-template <bool Planar>
-double baseline_seconds(int width, int height) {
-  const double xs = width / 3.0, ys = -(height / 1.4);
-  const auto ox = static_cast<int16_t>(to_device(1.5, xs, 0));
-  const auto oy = static_cast<int16_t>(to_device(0.7, ys, static_cast<int16_t>(height - 1)));
-  const int colour = 3;
+template <bool Planar, Map kMap>
+double baseline_seconds(const Screen& s, const Start& start) {
+  const View v(s);
+  const int width = s.width, height = s.height;
+  const double a = explorer::henon_a, b = explorer::henon_b;
   const auto t0 = std::chrono::steady_clock::now();
-  double x = 0.0, y = 0.0;
+  double x = start.x(s), y = start.y(s);
   for (int i = 0; i < kPoints; ++i) {
-    const int16_t dx = to_device(x, xs, ox), dy = to_device(y, ys, oy);
-    if (dx >= 0 && dx < width && dy >= 0 && dy < height) {
-      const auto ux = static_cast<uint16_t>(dx), uy = static_cast<uint16_t>(dy);
-      if constexpr (Planar) {
-        const auto off = static_cast<uint16_t>(80 * uy + (ux >> 3));
-        const auto mask = static_cast<uint8_t>(0x80 >> (ux & 7));
-        for (int pl = 0; pl < 4; ++pl) {
-          uint8_t& b = g_planes[pl][off];
-          b = static_cast<uint8_t>((b & ~mask) | (((colour >> pl) & 1) ? mask : 0));
-        }
-      } else {
-        const auto off = static_cast<uint16_t>(((uy & 1) << 13) + 80 * (uy >> 1) + (ux >> 2));
-        const auto mask = static_cast<uint8_t>(0xC0 >> (2 * (ux & 3)));
-        uint8_t& b = g_cga[off & 0x3FFF];
-        b = static_cast<uint8_t>((b & ~mask) | (0xFF & mask));
-      }
+    plot<Planar>(to_device(x, v.xs, v.ox), to_device(y, v.ys, v.oy), width, height);
+    const double x0 = x;
+    if constexpr (kMap == Map::henon) {
+      x = (y + 1.0) - (x0 * a) * x0;
+      y = b * x0;
+    } else {
+      // A sine and a cosine per point, as the map takes them (the angle may change).
+      const double angle = *static_cast<volatile const double*>(&explorer::kamangle);
+      const double sa = std::sin(angle), ca = std::cos(angle);
+      const double t = (x0 * x0) - y;
+      x = (sa * t) + (ca * x0);
+      y = (sa * x0) - (ca * t);
     }
-    explorer::henonstrange(&x, &y);
   }
+  benchmark::DoNotOptimize(g_mem);
   benchmark::ClobberMemory();
   const auto t1 = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-template <bool Planar>
-void BM_iterate(benchmark::State& state, pcv::Adapter adapter, int width, int height) {
-  double loop = 1e300, base = 1e300;
+// Each iteration runs the loop and the baseline once; the counters of one benchmark
+// run come from its own iterations, so a ratio is always taken within one run.
+template <bool Planar, Map kMap>
+void BM_iterate(benchmark::State& state, const Screen& s, const Start& start) {
+  const explorer::MapFn map = kMap == Map::henon ? explorer::henonstrange : explorer::KAMtorus;
+  double loop = 0, base = 0;
+  int64_t n = 0;
   for (auto _ : state) {
-    loop = std::min(loop, loop_seconds(adapter));
-    base = std::min(base, baseline_seconds<Planar>(width, height));
+    loop += loop_seconds(s, map, start);
+    base += baseline_seconds<Planar, kMap>(s, start);
+    ++n;
   }
-  state.counters["loop_points_per_s"] = kPoints / loop;
-  state.counters["base_points_per_s"] = kPoints / base;
-  state.counters["ratio"] = loop / base;
+  const double loop_pps = static_cast<double>(n) * kPoints / loop;
+  const double base_pps = static_cast<double>(n) * kPoints / base;
+  state.counters["loop_points_per_s"] = loop_pps;
+  state.counters["base_points_per_s"] = base_pps;
+  state.counters["loop_over_base"] = loop_pps / base_pps;
 }
 
-void BM_iterate_henon_mode12h(benchmark::State& s) { BM_iterate<true>(s, pcv::Adapter::vga, 640, 480); }
-void BM_iterate_henon_mode4(benchmark::State& s) { BM_iterate<false>(s, pcv::Adapter::cga, 320, 200); }
-BENCHMARK(BM_iterate_henon_mode12h)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_iterate_henon_mode4)->Iterations(5)->Unit(benchmark::kMillisecond);
+// The KAM orbits start from a click at the world point (0.3, 0.2).
+constexpr Start kKamVga{true, 384, 171};
+constexpr Start kKamCga{true, 192, 71};
+
+void BM_iterate_henon_mode12h(benchmark::State& st) {
+  BM_iterate<true, Map::henon>(st, kVga, {});
+}
+void BM_iterate_henon_mode4(benchmark::State& st) { BM_iterate<false, Map::henon>(st, kCga, {}); }
+void BM_iterate_kam_mode12h(benchmark::State& st) {
+  BM_iterate<true, Map::kam>(st, kVga, kKamVga);
+}
+void BM_iterate_kam_mode4(benchmark::State& st) { BM_iterate<false, Map::kam>(st, kCga, kKamCga); }
+BENCHMARK(BM_iterate_henon_mode12h)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iterate_henon_mode4)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iterate_kam_mode12h)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iterate_kam_mode4)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The PC interface of the virtual PC with a checker in front of every store: the
 // graphics library's fuzz target builds the library against it (PC_CHECKED_STORES),
-// so the checker sees each pokeb, write_block, fill_block and copy_block before the
+// so the checker sees each pokeb, write_block, fill_block, fill_rows and copy_block before the
 // machine does. Only that target's copy of the library is built so; it links nothing
 // else that calls these functions.
 #pragma once
@@ -17,11 +17,13 @@ void before_store(uint16_t seg, uint16_t off, uint16_t count);
 #define pokeb unchecked_pokeb
 #define write_block unchecked_write_block
 #define fill_block unchecked_fill_block
+#define fill_rows unchecked_fill_rows
 #define copy_block unchecked_copy_block
 #include "pc/virtual/pc_inline.h"
 #undef pokeb
 #undef write_block
 #undef fill_block
+#undef fill_rows
 #undef copy_block
 
 namespace pc {
@@ -37,6 +39,17 @@ inline void write_block(uint16_t seg, uint16_t off, const void* src, uint16_t co
 inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count) {
   pc_checked::before_store(seg, off, count);
   unchecked_fill_block(seg, off, value, count);
+}
+// Each row is checked as the string store it is.
+inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
+                      uint16_t step, uint16_t wrap) {
+  uint16_t o = off;
+  for (uint16_t r = 0; r < rows; ++r) {
+    pc_checked::before_store(seg, o, count);
+    o = static_cast<uint16_t>(o + step);
+    if (wrap != 0 && o >= wrap) o = static_cast<uint16_t>(o - wrap);
+  }
+  unchecked_fill_rows(seg, off, value, count, rows, step, wrap);
 }
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {

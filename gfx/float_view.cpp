@@ -29,15 +29,6 @@ void install_hooks() {
 
 }  // namespace
 
-int16_t _flt_to_int(double v) {
-  // v + 0.5 above zero, v - 0.5 otherwise; copysign gives the same sums without a
-  // branch that scattered orbit points mispredict. (At zero both give 0.)
-  const double r = std::trunc(v + std::copysign(0.5, v));
-  if (std::isnan(r) || r < -32768.0) return -32768;
-  if (r > 32767.0) return 32767;
-  return static_cast<int16_t>(r);
-}
-
 void scale_float_view(double x_extent, double y_extent, double x_offset, double y_offset,
                       int16_t x_dir, int16_t y_dir) {
   ViewBlock& v = _gfx.view;
@@ -73,25 +64,7 @@ void VIRTUAL_FLOAT_VIEW(double x1, double y1, double x2, double y2) {
   v.org_y = sub16(v.view_y1, _flt_to_int(y1 * v.y_scale));
 }
 
-int _get_flt_pt(const uint16_t* words) {
-  const uint64_t a0 = _arg_bits(words);
-  if (a0 == kFltCurPtBits) return 4;
-  CursorBlock& c = *gfx_crsr;
-  int count;
-  if (a0 == kFltRelPtBits) {
-    c.crsr_fx = c.crsr_fx + _arg_double(words + 4);
-    c.crsr_fy = c.crsr_fy + _arg_double(words + 8);
-    count = 12;
-  } else {
-    c.crsr_fx = __builtin_bit_cast(double, a0);
-    c.crsr_fy = _arg_double(words + 4);
-    count = 8;
-  }
-  const ViewBlock& v = _gfx.view;
-  c.crsr_x = add16(v.org_x, _flt_to_int(c.crsr_fx * v.x_scale));
-  c.crsr_y = add16(v.org_y, _flt_to_int(c.crsr_fy * v.y_scale));
-  return count;
-}
+int _get_flt_pt(const uint16_t* words) { return read_flt_pt(words); }
 
 int16_t _draw_flt_val(int16_t code, void* p, int16_t factor, int16_t add, int16_t store) {
   if (p == nullptr) return 0;

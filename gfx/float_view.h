@@ -3,7 +3,12 @@
 // three global hooks; the next mode set brings the integer reader back.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#include "gfx/gfx_state.h"
 
 namespace gfx {
 
@@ -21,6 +26,11 @@ inline constexpr double FLT_REL_PT = __builtin_bit_cast(double, kFltRelPtBits);
 // The bit pattern of the double stored in four argument words, least significant word
 // first, and the double itself.
 inline uint64_t _arg_bits(const uint16_t* w) {
+  if (std::endian::native == std::endian::little) {  // the words are the bytes in order
+    uint64_t bits;
+    std::memcpy(&bits, w, sizeof bits);
+    return bits;
+  }
   return static_cast<uint64_t>(w[0]) | (static_cast<uint64_t>(w[1]) << 16) |
          (static_cast<uint64_t>(w[2]) << 32) | (static_cast<uint64_t>(w[3]) << 48);
 }
@@ -28,11 +38,40 @@ inline double _arg_double(const uint16_t* w) { return __builtin_bit_cast(double,
 
 // World value -> device value: add +-0.5, truncate, saturate to 16 bits. A NaN gives
 // -32768, as the x87's integer store gives its "integer indefinite".
-int16_t _flt_to_int(double v);
+// Every point plotted goes through here twice. copysign gives the +-0.5 without a
+// branch that scattered orbit points mispredict; clamping before one truncating
+// conversion gives what truncating and then saturating gives (the clamp bounds are
+// integers), NaN included, in compare-selects instead of a trunc and range tests.
+inline int16_t _flt_to_int(double v) {
+  double q = v + std::copysign(0.5, v);
+  q = q > -32768.0 ? q : -32768.0;  // NaN too
+  q = q < 32767.0 ? q : 32767.0;
+  return static_cast<int16_t>(static_cast<int>(q));
+}
 
 // Float coordinate reader: absolute x, y (8 words), FLT_REL_PT dx dy (12) or FLT_CUR_PT
 // (4). Moves the world and device cursor; returns the words used.
 int _get_flt_pt(const uint16_t* words);
+// Its body, for the plotting path that calls it directly when it is the installed one.
+inline int read_flt_pt(const uint16_t* words) {
+  const uint64_t a0 = _arg_bits(words);
+  if (a0 == kFltCurPtBits) return 4;
+  CursorBlock& c = *gfx_crsr;
+  int count;
+  if (a0 == kFltRelPtBits) {
+    c.crsr_fx = c.crsr_fx + _arg_double(words + 4);
+    c.crsr_fy = c.crsr_fy + _arg_double(words + 8);
+    count = 12;
+  } else {
+    c.crsr_fx = __builtin_bit_cast(double, a0);
+    c.crsr_fy = _arg_double(words + 4);
+    count = 8;
+  }
+  const ViewBlock& v = _gfx.view;
+  c.crsr_x = add16(v.org_x, _flt_to_int(c.crsr_fx * v.x_scale));
+  c.crsr_y = add16(v.org_y, _flt_to_int(c.crsr_fy * v.y_scale));
+  return count;
+}
 
 // The hooks, empty (nullptr) until the first float-view set-up.
 using DrawFltFcn = int16_t (*)(int16_t code, void* p, int16_t factor, int16_t add,

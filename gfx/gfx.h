@@ -11,8 +11,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "pc/pc_types.h"
@@ -147,8 +149,15 @@ constexpr auto pack_words(A... args) {
   size_t i = 0;
   auto put = [&](auto v) {
     if constexpr (is_double_arg<decltype(v)>) {
-      const uint64_t bits = __builtin_bit_cast(uint64_t, v);
-      for (int k = 0; k < 4; ++k) words[i++] = static_cast<uint16_t>(bits >> (16 * k));
+      // Least significant word first is the host's own order on a little-endian host:
+      // one copy, which the plotting loop's pset compiles to a plain store.
+      if (std::endian::native == std::endian::little && !std::is_constant_evaluated()) {
+        std::memcpy(&words[i], &v, sizeof v);
+        i += 4;
+      } else {
+        const uint64_t bits = __builtin_bit_cast(uint64_t, v);
+        for (int k = 0; k < 4; ++k) words[i++] = static_cast<uint16_t>(bits >> (16 * k));
+      }
     } else {
       words[i++] = static_cast<uint16_t>(v);
     }

@@ -103,15 +103,7 @@ void set_video_resolution(int width, int height) {
   }
 }
 
-int gfx_get_color(int color) {
-  uint16_t c = static_cast<uint16_t>(color);
-  _gfx.xor_mode = (c & kXorColor) ? 1 : 0;
-  c = static_cast<uint16_t>(c & ~kXorColor);
-  const uint16_t index = c == kCurrentColor ? _gfx.view.fg_color : c;
-  // No map before the first graphics mode: 0 stays inside every layout's mask tables.
-  if (_gfx_color_table == nullptr) return 0;
-  return _gfx_color_table[index & 0x0F];
-}
+int gfx_get_color(int color) { return translate_color(color); }
 
 int _in_viewport() {
   const ViewBlock& v = _gfx.view;

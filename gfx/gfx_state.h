@@ -169,6 +169,16 @@ void set_video_resolution(int width, int height);
 // Colour argument -> pixel value of the current colour map; sets `xor_mode` from bit
 // 0x2000; 0xC868 means `fg_color`. Before any graphics mode the result is 0.
 int gfx_get_color(int color);
+// Its body, inlined where a pixel is plotted.
+inline int translate_color(int color) {
+  uint16_t c = static_cast<uint16_t>(color);
+  _gfx.xor_mode = (c & kXorColor) ? 1 : 0;
+  c = static_cast<uint16_t>(c & ~kXorColor);
+  const uint16_t index = c == kCurrentColor ? _gfx.view.fg_color : c;
+  // No map before the first graphics mode: 0 stays inside every layout's mask tables.
+  if (_gfx_color_table == nullptr) return 0;
+  return _gfx_color_table[index & 0x0F];
+}
 // 1 when the graphics cursor lies inside the viewport (edges included).
 int _in_viewport();
 // Drawing before any graphics mode: a message and exit status 1.

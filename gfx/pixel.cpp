@@ -1,6 +1,7 @@
 #include "gfx/pixel.h"
 
 #include "gfx/gfx.h"
+#include "gfx/float_view.h"
 #include "gfx/gfx_state.h"
 #include "pc/pc.h"
 
@@ -8,9 +9,22 @@ namespace gfx {
 
 namespace {
 
-void gc_write(uint8_t index, uint8_t value) {
+// Inlined: the set-up and clean-up around every pixel are a run of these.
+[[gnu::always_inline]] inline void gc_write(uint8_t index, uint8_t value) {
   pc::outp(kGcIndex, index);
   pc::outp(kGcData, value);
+}
+
+[[gnu::always_inline]] inline void ega_mode(uint8_t mode) {
+  gc_write(kGcRotateFunction, 0x00);
+  gc_write(kGcMode, mode);
+  gc_write(kGcBitMask, 0xFF);
+}
+
+[[gnu::always_inline]] inline void clean_up_ega() {
+  pc::outp(kSeqIndex, kSeqMapMask);
+  pc::outp(kSeqData, 0xFF);
+  ega_mode(0x00);
 }
 
 // The address methods, inlined into both address routines: the clipping one is the
@@ -44,12 +58,14 @@ XyToRam $$xy_to_ram = $clip_xy_to_ram;
 
 RamAddr $xy_to_ram(int16_t x, int16_t y) { return address(x, y); }
 
-RamAddr $clip_xy_to_ram(int16_t x, int16_t y) {
+inline RamAddr clip_address(int16_t x, int16_t y) {
   const ViewBlock& v = _gfx.view;
   if (x > v.view_x2 || x < v.view_x1 || y < v.view_y1 || y > v.view_y2)
     return {0, 0, Layout::outside};
   return address(x, y);
 }
+
+RamAddr $clip_xy_to_ram(int16_t x, int16_t y) { return clip_address(x, y); }
 
 int clip_gfx(int on) {
   const XyToRam wanted = (on & 0xFF) ? $clip_xy_to_ram : $xy_to_ram;
@@ -86,8 +102,12 @@ void $xor_partial_byte(uint8_t mask, const uint8_t*& src, uint16_t seg, uint16_t
   ++dst;
 }
 
-int _put_pel(int16_t x, int16_t y, int colour) {
-  const RamAddr a = $$xy_to_ram(x, y);
+namespace {
+
+// The pixel, inlined into pset, with the installed address routine called directly
+// when it is the clipping one (as it is unless a program turned clipping off).
+[[gnu::always_inline]] inline int put_pel(int16_t x, int16_t y, int colour) {
+  const RamAddr a = $$xy_to_ram == $clip_xy_to_ram ? clip_address(x, y) : $$xy_to_ram(x, y);
   const uint16_t seg = _gfx.video_seg;
   uint8_t mask, bits;
   switch (a.layout) {
@@ -112,25 +132,28 @@ int _put_pel(int16_t x, int16_t y, int colour) {
   return 1;
 }
 
-int _pset_words(const uint16_t* words) {
-  const int used = _gfx.view.get_pt_fcn(words);
-  const int colour = gfx_get_color(words[used]);
+}  // namespace
+
+int _put_pel(int16_t x, int16_t y, int colour) { return put_pel(x, y, colour); }
+
+// The plotting loop's call: the float reader called directly when installed, the set-up,
+// the pixel and the clean-up inlined (flattened), each port write as the library makes it.
+[[gnu::flatten]] int _pset_words(const uint16_t* words) {
+  const GetPtFcn reader = _gfx.view.get_pt_fcn;
+  const int used = reader == _get_flt_pt ? read_flt_pt(words) : reader(words);
+  const int colour = translate_color(words[used]);
   _begin_ega_draw();
-  const int written = _put_pel(_gfx.view.crsr.crsr_x, _gfx.view.crsr.crsr_y, colour);
+  const int written = put_pel(_gfx.view.crsr.crsr_x, _gfx.view.crsr.crsr_y, colour);
   _end_ega_draw();
   return written;
 }
 
-void $ega_mode(uint8_t mode) {
-  gc_write(kGcRotateFunction, 0x00);
-  gc_write(kGcMode, mode);
-  gc_write(kGcBitMask, 0xFF);
-}
+void $ega_mode(uint8_t mode) { ega_mode(mode); }
 
-void _set_w0_ega_mode() { $ega_mode(0x00); }
-void _set_w1_ega_mode() { $ega_mode(0x01); }
-void _set_w2_ega_mode() { $ega_mode(0x02); }
-void _set_rd_cmp_mode() { $ega_mode(0x0A); }
+void _set_w0_ega_mode() { ega_mode(0x00); }
+void _set_w1_ega_mode() { ega_mode(0x01); }
+void _set_w2_ega_mode() { ega_mode(0x02); }
+void _set_rd_cmp_mode() { ega_mode(0x0A); }
 
 void _set_ega_modify_type(uint16_t type) {
   if ((type & 8) == 0) _set_w2_ega_mode();
@@ -138,10 +161,6 @@ void _set_ega_modify_type(uint16_t type) {
   gc_write(kGcBitMask, 0xFF);
 }
 
-void _clean_up_ega() {
-  pc::outp(kSeqIndex, kSeqMapMask);
-  pc::outp(kSeqData, 0xFF);
-  _set_w0_ega_mode();
-}
+void _clean_up_ega() { clean_up_ega(); }
 
 }  // namespace gfx

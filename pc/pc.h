@@ -41,6 +41,11 @@ void pokeb(uint16_t seg, uint16_t off, uint8_t value);
 void read_block(uint16_t seg, uint16_t off, void* dst, uint16_t count);
 void write_block(uint16_t seg, uint16_t off, const void* src, uint16_t count);
 void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count);
+// `rows` such string stores of `count` bytes, the first at seg:off and each next `step`
+// bytes on; an offset that reaches `wrap` or beyond then goes back by `wrap` (wrap 0:
+// never), as rows of the interleaved layouts step from bank to bank. Offsets are 16-bit.
+void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
+               uint16_t step, uint16_t wrap);
 void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                 uint16_t count);
 

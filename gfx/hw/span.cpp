@@ -116,6 +116,18 @@ void _asm_hline(int16_t x, int16_t y, int16_t width, int colour, int16_t rows) {
   const uint16_t row_step = planar ? _gfx.bytes_per_row : kBankStep;
   const uint16_t wrap = _gfx.bank_wrap;
   uint16_t off = a.offset;
+  // Rows of whole bytes on the interleaved layouts (a clear, a byte-aligned box) are
+  // the same string store each: handed over as one run of rows. Planar rows bracket
+  // their stores with bit-mask writes and go row by row.
+  if (!xor_mode && rows > 0 && (a.layout == Layout::bit1 || a.layout == Layout::bit2)) {
+    const int per_byte = a.layout == Layout::bit1 ? 8 : 4;
+    if (ux % per_byte == 0 && width % per_byte == 0) {
+      const uint8_t pattern = a.layout == Layout::bit1 ? hi_res_fill(colour) : med_res_fill(colour);
+      pc::fill_rows(seg, off, pattern, static_cast<uint16_t>(width / per_byte),
+                    static_cast<uint16_t>(rows), row_step, wrap);
+      return;
+    }
+  }
   for (int16_t r = 0; r < rows; ++r) {
     switch (a.layout) {
       case Layout::bit1:

@@ -149,6 +149,15 @@ inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count
   dos::fill(seg, off, value, first);
   if (first < count) dos::fill(seg, 0, value, count - first);
 }
+// One string store (REP STOSB) per row.
+inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
+                      uint16_t step, uint16_t wrap) {
+  for (uint16_t r = 0; r < rows; ++r) {
+    fill_block(seg, off, value, count);
+    off = static_cast<uint16_t>(off + step);
+    if (wrap != 0 && off >= wrap) off = static_cast<uint16_t>(off - wrap);
+  }
+}
 // Byte by byte forward, as one string move goes; split where either offset wraps.
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {

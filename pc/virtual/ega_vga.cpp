@@ -6,9 +6,6 @@ namespace pcv {
 
 namespace {
 
-// Bits each register implements; the rest read back as zero on the VGA.
-constexpr std::array<uint8_t, EgaVga::kSeqRegisters> kSeqBits{0x03, 0x3F, 0x0F, 0x3F, 0x0E};
-
 // The attribute controller: palette registers are six bits (rgbRGB), the rest as the
 // card has them.
 uint8_t attr_bits(int index, bool vga) {
@@ -71,8 +68,10 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
   dac_pending_.fill(0);
 
   derive_window();
-  derive_planes();
-  derive_pipeline();
+  derived_gc_ = ~0ull;  // no register state gives these
+  derived_seq_ = ~0u;
+  stale_ = true;
+  sync();
 }
 
 uint8_t EgaVga::switch_setting() const {
@@ -103,11 +102,11 @@ uint8_t EgaVga::port_in(uint16_t port, uint64_t clock) {
     case vga_port::seq_index:
       return vga_ ? seq_index_ : 0xFF;
     case vga_port::seq_data:
-      return vga_ && seq_index_ < kSeqRegisters ? seq_[seq_index_] : 0xFF;
+      return vga_ && seq_index_ < kSeqRegisters ? seq(static_cast<SeqIndex>(seq_index_)) : 0xFF;
     case vga_port::gc_index:
       return vga_ ? gc_index_ : 0xFF;
     case vga_port::gc_data:
-      return vga_ && gc_index_ < kGcRegisters ? gc_[gc_index_] : 0xFF;
+      return vga_ && gc_index_ < kGcRegisters ? gc(static_cast<GcIndex>(gc_index_)) : 0xFF;
     case vga_port::misc_read:
       return vga_ ? misc_ : 0xFF;
     case vga_port::feature_read:
@@ -129,12 +128,6 @@ uint8_t EgaVga::port_in(uint16_t port, uint64_t clock) {
 
 void EgaVga::write_port(uint16_t port, uint8_t v) {
   switch (port) {
-    case vga_port::seq_index:
-      seq_index_ = v & 0x07;
-      return;
-    case vga_port::seq_data:
-      write_seq(v);
-      return;
     case vga_port::attr_address:
       write_attr(v);
       return;
@@ -159,31 +152,6 @@ void EgaVga::write_port(uint16_t port, uint8_t v) {
   }
 }
 
-void EgaVga::write_gc(uint8_t v) {
-  // Bits each register implements.
-  static constexpr std::array<uint8_t, kGcRegisters> kBits{0x0F, 0x0F, 0x0F, 0x1F, 0x03,
-                                                           0x7B, 0x0F, 0x0F, 0xFF};
-  if (gc_index_ >= kGcRegisters) return;
-  v &= kBits[gc_index_];
-  gc_[gc_index_] = v;
-  switch (static_cast<GcIndex>(gc_index_)) {
-    case GcIndex::misc:
-      derive_window();
-      derive_planes();
-      return;
-    case GcIndex::read_map_select:
-      derive_planes();
-      return;
-    case GcIndex::mode:
-      derive_planes();
-      derive_pipeline();
-      return;
-    default:
-      derive_pipeline();
-      return;
-  }
-}
-
 uint8_t EgaVga::read_status1(uint64_t clock) {
   attr_data_next_ = false;  // the next 3C0h write is an index
   // The beam timing every card of the machine shares.
@@ -191,13 +159,6 @@ uint8_t EgaVga::read_status1(uint64_t clock) {
   if (kRetrace.vertical(clock)) s |= input_status1::vertical_retrace;
   if (kRetrace.blanked(clock)) s |= input_status1::display_disabled;
   return s;
-}
-
-void EgaVga::write_seq(uint8_t v) {
-  if (seq_index_ >= kSeqRegisters) return;
-  seq_[seq_index_] = v & kSeqBits[seq_index_];
-  const auto r = static_cast<SeqIndex>(seq_index_);
-  if (r == SeqIndex::map_mask || r == SeqIndex::memory_mode) derive_planes();
 }
 
 void EgaVga::write_attr(uint8_t v) {
@@ -272,6 +233,13 @@ void EgaVga::derive_window() {
   window_size_ = present_ && (misc_ & misc_output::ram_enable) ? kSize[map] : 0;
 }
 
+void EgaVga::derive(uint64_t gc, uint32_t seq) {
+  derived_gc_ = gc;
+  derived_seq_ = seq;
+  derive_planes();
+  derive_pipeline();
+}
+
 void EgaVga::derive_planes() {
   const uint32_t enabled = spread_planes(seq(SeqIndex::map_mask));
   if (seq(SeqIndex::memory_mode) & seq_memory_mode::odd_even_disable) {
@@ -298,7 +266,6 @@ void EgaVga::derive_pipeline() {
   pipeline_ = static_cast<uint8_t>(write_mode * 4 + function);
   if (write_mode == 3 && !vga_) pipeline_ = kDropWrite;  // undefined on the EGA: no write
   if (pipeline_ == 0 && rotate_ == 0 && gc(GcIndex::enable_set_reset) == 0) pipeline_ = kPlainWrite;
-  bit_mask32_ = all_planes(gc(GcIndex::bit_mask));
   set_reset32_ = spread_planes(gc(GcIndex::set_reset));
   enable_set_reset32_ = spread_planes(gc(GcIndex::enable_set_reset));
   set_reset_enabled32_ = set_reset32_ & enable_set_reset32_;

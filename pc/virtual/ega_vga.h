@@ -4,9 +4,16 @@
 //
 // The planes are packed: plane p of offset o is byte p of planes_[o], so that the
 // latches, set/reset, the logical function, the bit mask and the map mask each work on
-// all four planes with one 32-bit operation. Everything the CPU path needs from the
-// registers (window, plane enables, read plane, expanded masks) is derived when a
-// register is written; a memory access only reads those.
+// all four planes with one 32-bit operation.
+//
+// Drawing code writes the sequencer and graphics controller several times per pixel
+// (set-up, bit mask, clean-up), so a write to them is a plain store of the register and
+// a note that the derived state may be stale. What the CPU path needs from them (plane
+// enables, read plane, write pipeline, expanded masks) is derived at the next memory
+// access, and only when the registers it comes from differ from those it was last
+// derived from: a set-up and clean-up around every pixel leave them as the previous
+// pixel had them. The bit mask is used as it stands. The memory window is derived when
+// its registers are written, since the machine decodes addresses by it.
 //
 // Readability follows the cards: the EGA's sequencer, graphics controller, attribute
 // controller and miscellaneous output registers are write-only (reads float to FFh) and
@@ -235,8 +242,14 @@ class EgaVga {
   uint8_t latch(int p) const { return static_cast<uint8_t>(latch_ >> (8 * (p & 3))); }
 
   // Register values.
-  uint8_t seq(SeqIndex r) const { return seq_[static_cast<uint8_t>(r)]; }
-  uint8_t gc(GcIndex r) const { return gc_[static_cast<uint8_t>(r)]; }
+  uint8_t seq(SeqIndex r) const {
+    const auto i = static_cast<uint8_t>(r);
+    return seq_[i] & kSeqBits[i];
+  }
+  uint8_t gc(GcIndex r) const {
+    const auto i = static_cast<uint8_t>(r);
+    return gc_[i] & kGcBits[i];
+  }
   uint8_t attr(AttrIndex r) const { return attr_[static_cast<uint8_t>(r)]; }
   uint8_t palette(int i) const { return attr_[i & 0x0F]; }
   uint8_t crtc(EgaCrtcIndex r) const { return crtc_[static_cast<uint8_t>(r)]; }
@@ -264,9 +277,38 @@ class EgaVga {
   void render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const;
 
  private:
-  void write_port(uint16_t port, uint8_t v);  // all but the graphics controller's ports
-  void write_seq(uint8_t v);
-  void write_gc(uint8_t v);
+  void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
+  // Stored as written; the bits a register implements are taken when it is read.
+  // The flag is stored only when it changes: a set-up and clean-up around a pixel are
+  // bound by stores, a load and a branch are cheaper.
+  void write_seq(uint8_t v) {
+    seq_[seq_index_] = v;
+    if (!stale_) stale_ = true;
+  }
+  // The bit mask, the register drawing loops write most, is used as it stands: its
+  // writes derive nothing and leave the derived state as it is.
+  void write_gc(uint8_t v) {
+    const uint8_t i = gc_index_;
+    if (i == static_cast<uint8_t>(GcIndex::bit_mask)) {
+      gc_[static_cast<uint8_t>(GcIndex::bit_mask)] = v;
+      return;
+    }
+    gc_[i] = v;
+    if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
+    if (!stale_) stale_ = true;
+  }
+  // Brings the derived state up to the registers before a memory access. The registers
+  // are compared as stored: bits a register lacks can only cause a needless derivation.
+  void sync() {
+    if (!stale_) return;
+    stale_ = false;
+    uint64_t gc;
+    std::memcpy(&gc, gc_.data(), sizeof gc);
+    const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
+                         uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
+    if (gc != derived_gc_ || seq != derived_seq_) derive(gc, seq);
+  }
+  void derive(uint64_t gc, uint32_t seq);
   void write_attr(uint8_t v);
   void write_misc(uint8_t v);
   void write_dac(uint16_t port, uint8_t v);
@@ -312,8 +354,13 @@ class EgaVga {
   uint8_t misc_ = 0, feature_ = 0;
   uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0, attr_index_ = 0;
   bool attr_data_next_ = false;
-  std::array<uint8_t, kSeqRegisters> seq_{};
-  std::array<uint8_t, kGcRegisters> gc_{};
+  // Indexed by the whole index field; the indices past the last register have no bits.
+  static constexpr int kSeqIndices = 8, kGcIndices = 16;
+  static constexpr std::array<uint8_t, kSeqIndices> kSeqBits{0x03, 0x3F, 0x0F, 0x3F, 0x0E};
+  static constexpr std::array<uint8_t, kGcIndices> kGcBits{0x0F, 0x0F, 0x0F, 0x1F, 0x03,
+                                                           0x7B, 0x0F, 0x0F, 0xFF};
+  std::array<uint8_t, kSeqIndices> seq_{};
+  std::array<uint8_t, kGcIndices> gc_{};
   std::array<uint8_t, kAttrRegisters> attr_{};
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint16_t crtc_port_ = vga_port::crtc_colour;
@@ -321,7 +368,12 @@ class EgaVga {
   uint8_t pel_mask_ = 0xFF, dac_read_ = 0, dac_write_ = 0, dac_phase_ = 0, dac_state_ = 0;
   std::array<uint8_t, 3> dac_pending_{};
 
-  // Derived from the registers when they are written.
+  // Derived from the registers: the window when they are written, the rest by sync().
+  // `derived_gc_` and `derived_seq_` hold the registers the rest was derived from
+  // (graphics controller 0-7; map mask and memory mode).
+  bool stale_ = true;
+  uint64_t derived_gc_ = ~0ull;
+  uint32_t derived_seq_ = ~0u;
   uint32_t window_base_ = 0xA0000, window_size_ = 0;
   uint32_t address_mask_ = kPlaneSize - 1;  // clears bit 0 in chain odd/even
   std::array<uint32_t, 2> plane_enable_{};  // map mask by address parity, packed
@@ -331,7 +383,6 @@ class EgaVga {
   static constexpr uint8_t kPlainWrite = 17;  // mode 0 replace, no rotation, no set/reset
   bool read_compare_ = false;
   uint8_t rotate_ = 0;
-  uint32_t bit_mask32_ = 0xFFFFFFFFu;
   uint32_t set_reset32_ = 0, set_reset_enabled32_ = 0, enable_set_reset32_ = 0;
   uint32_t compare32_ = 0, dont_care32_ = 0;
 };
@@ -348,6 +399,7 @@ inline constexpr std::array<uint32_t, 16> kSpreadPlanes = [] {
 constexpr uint32_t spread_planes(uint8_t nibble) { return kSpreadPlanes[nibble & 0x0F]; }
 
 inline uint8_t EgaVga::mem_read(uint32_t phys) {
+  sync();
   const uint32_t a = phys - window_base_;
   latch_ = planes_[a & address_mask_];
   if (!read_compare_) return static_cast<uint8_t>(latch_ >> read_shift_[a & 1]);
@@ -372,6 +424,7 @@ inline uint32_t EgaVga::blend(uint32_t value, uint32_t mask) const {
 }
 
 inline bool EgaVga::pipeline_out(uint8_t v, uint32_t& out) const {
+  const uint32_t bit_mask32_ = all_planes(gc_[static_cast<uint8_t>(GcIndex::bit_mask)]);
   // Write mode 0: the rotated byte, or set/reset in the planes where it is enabled.
   auto mode0 = [&] {
     return (all_planes(rotated(v)) & ~enable_set_reset32_) | set_reset_enabled32_;
@@ -405,11 +458,13 @@ inline bool EgaVga::pipeline_out(uint8_t v, uint32_t& out) const {
 }
 
 inline void EgaVga::mem_write(uint32_t phys, uint8_t v) {
+  sync();
   uint32_t out;
   if (pipeline_out(v, out)) store(phys - window_base_, out);
 }
 
 inline void EgaVga::fill(uint32_t phys, uint8_t v, uint32_t n) {
+  sync();
   uint32_t out;
   if (!pipeline_out(v, out)) return;
   const uint32_t start = phys - window_base_;
@@ -434,18 +489,13 @@ inline void EgaVga::fill(uint32_t phys, uint8_t v, uint32_t n) {
 }
 
 inline void EgaVga::port_out(uint16_t port, uint8_t v) {
-  // The graphics controller first: drawing code writes it per pixel.
-  if (port == vga_port::gc_data) {
-    if (gc_index_ == static_cast<uint8_t>(GcIndex::bit_mask)) {
-      gc_[gc_index_] = v;
-      bit_mask32_ = all_planes(v);
-    } else {
-      write_gc(v);
-    }
-  } else if (port == vga_port::gc_index) {
-    gc_index_ = v & 0x0F;
-  } else {
-    write_port(port, v);
+  // The graphics controller and the sequencer first: drawing code writes them per pixel.
+  switch (port) {
+    case vga_port::gc_data: write_gc(v); return;
+    case vga_port::gc_index: gc_index_ = v & 0x0F; return;
+    case vga_port::seq_data: write_seq(v); return;
+    case vga_port::seq_index: seq_index_ = v & 0x07; return;
+    default: write_port(port, v); return;
   }
 }
 

@@ -60,6 +60,44 @@ void Machine::out_other(uint16_t port, uint8_t v) {
   }
 }
 
+void Machine::fill_rows(uint16_t seg, uint16_t off, uint8_t v, uint16_t count, uint16_t rows,
+                        uint16_t step, uint16_t wrap) {
+  if (count == 0) return;
+  // Runs still open for extension, one per bank of the interleaved layouts at most.
+  struct Run {
+    uint32_t a, n;
+  };
+  constexpr int kOpen = 4;
+  Run open[kOpen];
+  int opened = 0;
+  auto add = [&](uint32_t a, uint32_t n) {
+    for (int i = 0; i < opened; ++i) {
+      if (open[i].a + open[i].n == a) {
+        open[i].n += n;
+        return;
+      }
+    }
+    if (opened == kOpen) {
+      fill_run(open[0].a, v, open[0].n);
+      for (int i = 1; i < kOpen; ++i) open[i - 1] = open[i];
+      --opened;
+    }
+    open[opened++] = {a, n};
+  };
+  for (uint16_t r = 0; r < rows; ++r) {
+    const uint32_t first = 0x10000u - off;  // bytes before the offset wraps
+    if (count <= first) {
+      add(phys(seg, off), count);
+    } else {
+      add(phys(seg, off), first);
+      add(phys(seg, 0), count - first);
+    }
+    off = static_cast<uint16_t>(off + step);
+    if (wrap != 0 && off >= wrap) off = static_cast<uint16_t>(off - wrap);
+  }
+  for (int i = 0; i < opened; ++i) fill_run(open[i].a, v, open[i].n);
+}
+
 uint16_t Machine::other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
   switch (n) {
     case 0x10:

@@ -4,6 +4,7 @@
 // memory accesses to the hardware that decodes them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ class Machine {
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value) {
     if (static_cast<uint16_t>(port - 0x3C0) < 0x10 && ega.present()) {
-      video_written_ = true;
+      note_video_written();
       ega.port_out(port, value);
     } else {
       out_other(port, value);
@@ -57,25 +58,30 @@ class Machine {
 
   // Memory by segment:offset (real-mode physical address seg * 16 + off). The EGA/VGA
   // window is reached inline, as the plotting loop reaches it once per point.
-  uint8_t read(uint16_t seg, uint16_t off) { return read_phys(phys(seg, off)); }
-  void write(uint16_t seg, uint16_t off, uint8_t v) { write_phys(phys(seg, off), v); }
+  [[gnu::always_inline]] uint8_t read(uint16_t seg, uint16_t off) {
+    return read_phys(phys(seg, off));
+  }
+  [[gnu::always_inline]] void write(uint16_t seg, uint16_t off, uint8_t v) {
+    write_phys(phys(seg, off), v);
+  }
   // Each card decodes one contiguous range, empty when the card is absent; the EGA/VGA
   // comes first, then the monochrome card, then the CGA. Low memory lies below all.
-  uint8_t read_phys(uint32_t a) {
+  // Inlined wherever a byte is peeked or poked: the plotting loop does both per point.
+  [[gnu::always_inline]] uint8_t read_phys(uint32_t a) {
     if (ega.maps(a)) return ega.mem_read(a);
     if (mono.maps(a)) return mono.mem_read(a);
     if (cga.maps(a)) return cga.mem_read(a);
     return a < kLowMemory ? low[a] : 0xFF;
   }
-  void write_phys(uint32_t a, uint8_t v) {
+  [[gnu::always_inline]] void write_phys(uint32_t a, uint8_t v) {
     if (ega.maps(a)) {
-      video_written_ = true;
+      note_video_written();
       ega.mem_write(a, v);
     } else if (mono.maps(a)) {
-      video_written_ = true;
+      note_video_written();
       mono.mem_write(a, v);
     } else if (cga.maps(a)) {
-      video_written_ = true;
+      note_video_written();
       cga.mem_write(a, v);
     } else if (a < kLowMemory) {
       low[a] = v;
@@ -96,6 +102,14 @@ class Machine {
       fill_run(phys(seg, 0), v, count - first);
     }
   }
+
+  // Rows of string stores (see pc::fill_rows): screen clears and box fills of the
+  // interleaved layouts arrive here whole. Every store of the rows writes the same byte
+  // and none reads, so the order they land in cannot show (on the EGA/VGA too: the
+  // latches stay, and each address gets the same pipeline result): rows that continue
+  // one another in memory, as a bank's rows do, are stored as one run.
+  void fill_rows(uint16_t seg, uint16_t off, uint8_t v, uint16_t count, uint16_t rows,
+                 uint16_t step, uint16_t wrap);
 
   // Software interrupts. A plotting loop asks the mouse driver once per point, so
   // INT 33h is dispatched inline (function 3 inline to the end).
@@ -160,7 +174,7 @@ class Machine {
   // its poll alarm to 0, so that its input_poll hears the first input poll.
   void set_frontend(Frontend* f) {
     frontend_ = f;
-    poll_alarm_ = f ? 0 : UINT64_MAX;
+    set_poll_alarm(0);
   }
   Frontend* frontend() const { return frontend_; }
   // Input polls so far: key tests and mouse driver calls, the clock of the program's
@@ -173,18 +187,29 @@ class Machine {
   // it runs out. Key tests and mouse calls are input polls: counted, and from the
   // poll alarm's count on the frontend's input_poll hears each one, so a frontend
   // that sets its alarm to the next count it cares about costs nothing in between.
+  //
+  // An input poll is one count and one compare: against the first input poll count at
+  // which either the alarm or the countdown is due. The countdown is brought up to date
+  // with the input polls only then (and at the other polls, which are rare).
   void poll() {
-    if (--poll_countdown_ == 0) tick();
+    sync_countdown();
+    // (0: the input poll that used the last count is still being answered.)
+    if (poll_countdown_ <= 1) tick();
+    else --poll_countdown_;
+    update_input_due();
   }
   void poll_input() {
-    if (++input_polls_ >= poll_alarm_) frontend_->input_poll(*this);
-    poll();
+    if (++input_polls_ >= input_due_) input_due();
   }
   void poll_key_test() {
     ++key_tests_;
     poll_input();
   }
-  void set_poll_alarm(uint64_t count) { poll_alarm_ = frontend_ ? count : UINT64_MAX; }
+  void set_poll_alarm(uint64_t count) {
+    poll_alarm_ = frontend_ ? count : UINT64_MAX;
+    sync_countdown();
+    update_input_due();
+  }
   uint64_t poll_alarm() const { return poll_alarm_; }
   // Blocks until a key is queued: frames go on being shown and the frontend waits for
   // host input. False when none will ever come (no frontend, or it says so).
@@ -223,8 +248,21 @@ class Machine {
   uint64_t input_polls_ = 0;
   uint64_t key_tests_ = 0;
   uint64_t poll_alarm_ = UINT64_MAX;
-  uint32_t poll_countdown_ = 1;
+  uint32_t poll_countdown_ = 1;  // polls to the next tick, as of counted_polls_ input polls
+  uint64_t counted_polls_ = 0;
+  uint64_t input_due_ = 1;  // the input poll count that needs a look
+  void sync_countdown() {
+    poll_countdown_ -= static_cast<uint32_t>(input_polls_ - counted_polls_);
+    counted_polls_ = input_polls_;
+  }
+  void update_input_due() { input_due_ = std::min(poll_alarm_, input_polls_ + poll_countdown_); }
+  void input_due();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
+  // A load and a branch where a store per port write would be: the plotting loop's
+  // port writes are bound by stores.
+  void note_video_written() {
+    if (!video_written_) video_written_ = true;
+  }
   TickState ticks_;
   uint16_t other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
   void tick();

@@ -45,11 +45,6 @@ int con_getch() {
   return m.console.getch(m, false);
 }
 
-int con_kbhit() {
-  pcv::Machine& m = pcv::machine();
-  return m.console.kbhit(m) ? 1 : 0;
-}
-
 int con_getline(char* buf, int size) {
   pcv::Machine& m = pcv::machine();
   return m.console.getline(m, buf, size);

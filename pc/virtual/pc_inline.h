@@ -9,7 +9,7 @@
 namespace pc {
 
 inline uint16_t int86x(uint8_t n, const Regs& in, Regs& out, SegRegs& s) {
-  out = in;
+  if (&out != &in) out = in;  // the mouse poll passes one block for both
   return pcv::machine().interrupt(n, out, s);
 }
 
@@ -26,15 +26,22 @@ inline FarPtr far_ptr(const void* object, uint16_t size) {
 }
 
 inline uint8_t inp(uint16_t port) { return pcv::machine().in(port); }
-inline void outp(uint16_t port, uint8_t value) { pcv::machine().out(port, value); }
-inline void outpw(uint16_t port, uint16_t value) {
+// Inlined into every caller: drawing code writes the controller's ports per pixel, and
+// with the port a constant only that port's few stores are left.
+[[gnu::always_inline]] inline void outp(uint16_t port, uint8_t value) {
+  pcv::machine().out(port, value);
+}
+[[gnu::always_inline]] inline void outpw(uint16_t port, uint16_t value) {
   pcv::Machine& m = pcv::machine();
   m.out(port, static_cast<uint8_t>(value));
   m.out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-inline uint8_t peekb(uint16_t seg, uint16_t off) { return pcv::machine().read(seg, off); }
-inline void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
+// Inlined into every caller: the plotting loop peeks and pokes once per point.
+[[gnu::always_inline]] inline uint8_t peekb(uint16_t seg, uint16_t off) {
+  return pcv::machine().read(seg, off);
+}
+[[gnu::always_inline]] inline void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
   pcv::machine().write(seg, off, value);
 }
 
@@ -51,12 +58,22 @@ inline void write_block(uint16_t seg, uint16_t off, const void* src, uint16_t co
 inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count) {
   pcv::machine().fill(seg, off, value, count);
 }
+inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
+                      uint16_t step, uint16_t wrap) {
+  pcv::machine().fill_rows(seg, off, value, count, rows, step, wrap);
+}
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {
   pcv::Machine& m = pcv::machine();
   for (uint16_t i = 0; i < count; ++i)
     m.write(dst_seg, static_cast<uint16_t>(dst_off + i),
             m.read(src_seg, static_cast<uint16_t>(src_off + i)));
+}
+
+// The plotting loop tests for a key once per point.
+inline int con_kbhit() {
+  pcv::Machine& m = pcv::machine();
+  return m.console.kbhit(m) ? 1 : 0;
 }
 
 inline void disable() { pcv::machine().set_interrupts(false); }

@@ -107,7 +107,19 @@ void Machine::tick() {
     interval = std::min(interval, std::max<uint32_t>(1, config_.pace / 200));
   }
   poll_countdown_ = interval;
+  counted_polls_ = input_polls_;
+  update_input_due();
   t.last = slept ? Clock::now() : now;
+}
+
+// The input poll the alarm or the countdown waits for: the frontend hears it first, as
+// before any tick of the same poll.
+void Machine::input_due() {
+  sync_countdown();
+  if (input_polls_ >= poll_alarm_) frontend_->input_poll(*this);
+  sync_countdown();
+  if (poll_countdown_ == 0) tick();
+  update_input_due();
 }
 
 bool Machine::wait_key() {

@@ -103,11 +103,26 @@ inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count
     pctrace::g_recorder.note(pctrace::Kind::write, seg, static_cast<uint16_t>(off + i), value);
   pcv::machine().fill(seg, off, value, count);
 }
+// Row by row, each row a string store as above.
+inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
+                      uint16_t step, uint16_t wrap) {
+  for (uint16_t r = 0; r < rows; ++r) {
+    fill_block(seg, off, value, count);
+    off = static_cast<uint16_t>(off + step);
+    if (wrap != 0 && off >= wrap) off = static_cast<uint16_t>(off - wrap);
+  }
+}
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {
   for (uint16_t i = 0; i < count; ++i)
     pokeb(dst_seg, static_cast<uint16_t>(dst_off + i),
           peekb(src_seg, static_cast<uint16_t>(src_off + i)));
+}
+
+// The machine counts key tests itself (Event::key_tests).
+inline int con_kbhit() {
+  pcv::Machine& m = pcv::machine();
+  return m.console.kbhit(m) ? 1 : 0;
 }
 
 inline void disable() {

@@ -1,0 +1,96 @@
+// A digest of everything a program can observe of the virtual PC's display hardware
+// and of the state around it: every card's memory (EGA/VGA planes and latches), every
+// register and index a card keeps, the BIOS data area, the mouse driver and the I/O
+// clock. Two runs that leave the same digest left the machine the same; the sessions
+// pinned by digest guard the fast paths against any drift from what they did before.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/virtual/machine.h"
+
+namespace virtualtest {
+
+class Digest {
+ public:
+  void byte(uint8_t b) {
+    h_ ^= b;
+    h_ *= 0x100000001B3ull;  // FNV-1a
+  }
+  void word(uint64_t v, int bytes = 8) {
+    for (int i = 0; i < bytes; ++i) byte(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void text(const std::string& s) {
+    word(s.size());
+    for (char c : s) byte(static_cast<uint8_t>(c));
+  }
+  uint64_t value() const { return h_; }
+
+ private:
+  uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+inline void add_crtc(Digest& d, const pcv::Crtc6845& c) {
+  d.byte(c.index());
+  for (int r = 0; r < pcv::Crtc6845::kRegisters; ++r) d.byte(c.reg(static_cast<pcv::CrtcIndex>(r)));
+}
+
+inline void add_ega(Digest& d, const pcv::EgaVga& e) {
+  d.byte(e.present());
+  if (!e.present()) return;
+  for (uint32_t o = 0; o < pcv::EgaVga::kPlaneSize; ++o)
+    for (int p = 0; p < 4; ++p) d.byte(e.plane(p, o));
+  d.word(e.latches(), 4);
+  for (int r = 0; r < pcv::EgaVga::kSeqRegisters; ++r) d.byte(e.seq(static_cast<pcv::SeqIndex>(r)));
+  for (int r = 0; r < pcv::EgaVga::kGcRegisters; ++r) d.byte(e.gc(static_cast<pcv::GcIndex>(r)));
+  for (int r = 0; r < pcv::EgaVga::kAttrRegisters; ++r)
+    d.byte(e.attr(static_cast<pcv::AttrIndex>(r)));
+  for (int r = 0; r < pcv::EgaVga::kCrtcRegisters; ++r)
+    d.byte(e.crtc(static_cast<pcv::EgaCrtcIndex>(r)));
+  d.byte(e.misc_output());
+  d.byte(e.feature_control());
+  d.byte(e.seq_index());
+  d.byte(e.gc_index());
+  d.byte(e.crtc_index());
+  d.byte(e.attr_index());
+  d.byte(e.attr_expects_data());
+  d.word(e.crtc_port(), 2);
+  for (int i = 0; i < pcv::EgaVga::kDacEntries; ++i) {
+    const pcv::EgaVga::DacEntry c = e.dac(i);
+    d.byte(c.r);
+    d.byte(c.g);
+    d.byte(c.b);
+  }
+  d.byte(e.pel_mask());
+  d.byte(e.dac_read_index());
+  d.byte(e.dac_write_index());
+}
+
+inline uint64_t machine_digest(const pcv::Machine& m) {
+  Digest d;
+  add_ega(d, m.ega);
+  d.byte(m.mono.present());
+  for (uint8_t b : m.mono.vram) d.byte(b);
+  d.byte(m.mono.mode_control());
+  d.byte(m.mono.configuration());
+  add_crtc(d, m.mono.crtc);
+  d.byte(m.cga.present());
+  for (uint8_t b : m.cga.vram) d.byte(b);
+  d.byte(m.cga.mode_control());
+  d.byte(m.cga.colour_select());
+  add_crtc(d, m.cga.crtc);
+  for (uint8_t b : m.low) d.byte(b);
+  const pcv::MouseDriver& mouse = m.mouse_driver;
+  d.word(static_cast<uint32_t>(mouse.show_counter()), 4);
+  d.word(static_cast<uint32_t>(mouse.x()), 4);
+  d.word(static_cast<uint32_t>(mouse.y()), 4);
+  d.byte(mouse.buttons());
+  d.byte(m.interrupts_enabled());
+  d.word(m.io_clock());
+  d.word(m.input_polls());
+  d.word(m.key_tests());
+  return d.value();
+}
+
+}  // namespace virtualtest
