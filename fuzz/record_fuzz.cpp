@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<Step> steps = steps_from(data, size);
   Outcome live;
   {
-    host::Recorder recorder(record_path());
+    host::Recorder recorder(record_path(), pcv::Config{});  // the machine run() builds
     User user(steps, &recorder);
     live = run([&](pcv::Machine& m) { user.attach(m); });
     recorder.finish();

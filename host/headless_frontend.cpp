@@ -155,15 +155,13 @@ Script parse_script(std::string_view text, const std::string& file) {
     if (t.empty() || t.front() == '#') continue;
     const std::vector<std::string_view> w = words(t);
     if (w[0] == "machine") {
-      const auto fail = [&](const std::string& why) {
-        throw ScriptError(file + ":" + std::to_string(line) + ": " + why);
-      };
+      const LineParser at{file, line};
       if (s.has_machine || !s.commands.empty())
-        fail("'machine' comes once, before the first input");
+        at.fail("'machine' comes once, before the first input");
       const std::vector<std::string> options(w.begin() + 1, w.end());
       if (std::string why = parse_machine_options(options, s.machine, s.machine_given);
           !why.empty())
-        fail(why);
+        at.fail(shown(why));
       s.has_machine = true;
       continue;
     }

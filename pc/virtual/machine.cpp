@@ -60,8 +60,8 @@ void Machine::out_other(uint16_t port, uint8_t v) {
   }
 }
 
-void Machine::fill_rows(uint16_t seg, uint16_t off, uint8_t v, uint16_t count, uint16_t rows,
-                        uint16_t step, uint16_t wrap) {
+void Machine::fill_each_row(uint16_t seg, uint16_t off, uint8_t v, uint16_t count, uint16_t rows,
+                            uint16_t step, uint16_t wrap) {
   if (count == 0) return;
   // Runs still open for extension, one per bank of the interleaved layouts at most.
   struct Run {

@@ -108,8 +108,8 @@ class Machine {
   // and none reads, so the order they land in cannot show (on the EGA/VGA too: the
   // latches stay, and each address gets the same pipeline result): rows that continue
   // one another in memory, as a bank's rows do, are stored as one run.
-  void fill_rows(uint16_t seg, uint16_t off, uint8_t v, uint16_t count, uint16_t rows,
-                 uint16_t step, uint16_t wrap);
+  void fill_each_row(uint16_t seg, uint16_t off, uint8_t v, uint16_t count, uint16_t rows,
+                     uint16_t step, uint16_t wrap);
 
   // Software interrupts. A plotting loop asks the mouse driver once per point, so
   // INT 33h is dispatched inline (function 3 inline to the end).

@@ -60,7 +60,7 @@ inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count
 }
 inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
                       uint16_t step, uint16_t wrap) {
-  pcv::machine().fill_rows(seg, off, value, count, rows, step, wrap);
+  pcv::machine().fill_each_row(seg, off, value, count, rows, step, wrap);
 }
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {

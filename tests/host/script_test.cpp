@@ -102,6 +102,7 @@ TEST(Script, UnprintableBytesShowAsHex) {
       {"press l\x7f"s, "s\\x09.txt:1: unknown button 'l\\x7F' (left, right or middle)"},
       {"wait 5\0"s, "s\\x09.txt:1: bad poll count '5\\x00'"},
       {"vram a\0b"s, "s\\x09.txt:1: a file name cannot hold a NUL byte: 'a\\x00b'"},
+      {"machine --adapter c\x7f" "a"s, "s\\x09.txt:1: unknown adapter 'c\\x7Fa'"},
   };
   for (const auto& [line, why] : cases) {
     try {

@@ -49,7 +49,7 @@ TEST(FillRows, StoresWhatOneStringStorePerRowStores) {
     pcv::Machine rows(config), single(config);
     prepare(rows, c.bios_mode);
     prepare(single, c.bios_mode);
-    rows.fill_rows(c.seg, c.off, 0x5A, c.count, c.rows, c.step, c.wrap);
+    rows.fill_each_row(c.seg, c.off, 0x5A, c.count, c.rows, c.step, c.wrap);
     uint16_t off = c.off;
     for (uint16_t r = 0; r < c.rows; ++r) {
       single.fill(c.seg, off, 0x5A, c.count);
