@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/setup-deps.sh --tests --dos
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_TESTS=ON -DMAPX_BENCH=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_TESTS=ON -DMAPX_BENCH=ON -DMAPX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 # The real-window tests run on their own, after the rest: they drive a virtual X
 # server with timed input and stay out of the way of the parallel load.
