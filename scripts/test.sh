@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up on a Debian machine, then builds and runs the whole test suite,
 # once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# DOS build and its checks in DOSBox.
+# DOS build and its checks in DOSBox, then installing the program and its package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh --tests --dos
@@ -19,3 +19,4 @@ cmake --build build-sanitize -j"$jobs"
    ctest --output-on-failure -j"$jobs" -E '^Window\.' && ctest --output-on-failure -R '^Window\.')
 
 scripts/test-dos.sh
+scripts/test-install.sh
