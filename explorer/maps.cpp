@@ -1,16 +1,17 @@
 #include "explorer/maps.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "explorer/trig.h"
 
 namespace explorer {
 
 // Initial values by bit pattern: the angle is one unit in the last place below the
 // double nearest to 1.3 ("%g" still shows it as 1.3).
-double kamangle = std::bit_cast<double>(uint64_t{0x3FF4CCCCCCCCCCCC});
-double henon_a = std::bit_cast<double>(uint64_t{0x3FF6666666666666});  // 1.4
-double henon_b = std::bit_cast<double>(uint64_t{0x3FD3333333333333});  // 0.3
+double kamangle = __builtin_bit_cast(double, uint64_t{0x3FF4CCCCCCCCCCCC});
+double henon_a = __builtin_bit_cast(double, uint64_t{0x3FF6666666666666});  // 1.4
+double henon_b = __builtin_bit_cast(double, uint64_t{0x3FD3333333333333});  // 0.3
 
 void gingerbreadman(double* x, double* y) {
   const double x0 = *x;
@@ -22,9 +23,10 @@ void gingerbreadman(double* x, double* y) {
 void KAMtorus(double* x, double* y) {
   const double x0 = *x;
   const double t = (x0 * x0) - *y;
-  // Fresh every call: the angle may have been typed since the last point.
-  const double sa = std::sin(kamangle);
-  const double ca = std::cos(kamangle);
+  // Fresh every call: the angle may have been typed since the last point. The
+  // project's own sine and cosine, so that every build follows the same orbit.
+  const double sa = sine(kamangle);
+  const double ca = cosine(kamangle);
   *x = (sa * t) + (ca * x0);
   *y = (sa * x0) - (ca * t);
 }

@@ -1,6 +1,5 @@
 #include "explorer/menu.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "explorer/console.h"
@@ -19,7 +18,7 @@ constexpr int kEsc = 27;
 constexpr int kGraphics = 4;
 constexpr int kText = 0;
 
-constexpr double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
+constexpr double from_bits(uint64_t b) { return __builtin_bit_cast(double, b); }
 
 // The default view of each map, by menu key. K is the initial angle's own double; the
 // view does not follow a typed angle.

@@ -1,8 +1,8 @@
 #include "explorer/number.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "pc/dos/runtime.h"
 
 namespace explorer {
 
@@ -56,9 +56,12 @@ double text_to_double(const char* text, const char** end) {
   }
   if (end) *end = p;
 
+  // The run-time library's correctly rounded reader (not every C++ library has
+  // from_chars for doubles); a range error leaves `value` alone.
   double value = 0.0;
-  const std::from_chars_result r = std::from_chars(digits, p, value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) value = scale > 0 ? HUGE_VAL : 0.0;
+  int error = 0;
+  pc::dos::chars_to_double(digits, p, &value, pc::dos::NumberForm::general, &error);
+  if (error == 2) value = scale > 0 ? HUGE_VAL : 0.0;
   return negative ? -value : value;
 }
 

@@ -42,9 +42,9 @@ void scale_float_view(double x_extent, double y_extent, double x_offset, double 
                       int16_t x_dir, int16_t y_dir) {
   ViewBlock& v = _gfx.view;
   install_hooks();
-  if (std::bit_cast<uint64_t>(x_extent) != kFltKeepScaleBits)
+  if (__builtin_bit_cast(uint64_t, x_extent) != kFltKeepScaleBits)
     v.x_scale = static_cast<double>(v.pel_width) / x_extent;
-  if (std::bit_cast<uint64_t>(y_extent) != kFltKeepScaleBits)
+  if (__builtin_bit_cast(uint64_t, y_extent) != kFltKeepScaleBits)
     v.y_scale = static_cast<double>(v.pel_height) / y_extent;
   v.dir_x = v.dir_y = 1;
   v.org_x = v.view_x1;
@@ -83,7 +83,7 @@ int _get_flt_pt(const uint16_t* words) {
     c.crsr_fy = c.crsr_fy + _arg_double(words + 8);
     count = 12;
   } else {
-    c.crsr_fx = std::bit_cast<double>(a0);
+    c.crsr_fx = __builtin_bit_cast(double, a0);
     c.crsr_fy = _arg_double(words + 4);
     count = 8;
   }

@@ -3,7 +3,6 @@
 // three global hooks; the next mode set brings the integer reader back.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 namespace gfx {
@@ -13,11 +12,11 @@ inline constexpr uint64_t kFltKeepScaleBits = 0xC12617CFD3F7CED9;
 inline constexpr uint64_t kFltCurPtBits = 0xC110D6613F7CED91;
 inline constexpr uint64_t kFltRelPtBits = 0xC12DF8E80083126E;
 // As an extent of scale_float_view: keep that axis' scale.
-inline constexpr double FLT_KEEP_SCALE = std::bit_cast<double>(kFltKeepScaleBits);
+inline constexpr double FLT_KEEP_SCALE = __builtin_bit_cast(double, kFltKeepScaleBits);
 // In a coordinate argument sequence: the current point (one double).
-inline constexpr double FLT_CUR_PT = std::bit_cast<double>(kFltCurPtBits);
+inline constexpr double FLT_CUR_PT = __builtin_bit_cast(double, kFltCurPtBits);
 // In a coordinate argument sequence: a relative point dx, dy follows.
-inline constexpr double FLT_REL_PT = std::bit_cast<double>(kFltRelPtBits);
+inline constexpr double FLT_REL_PT = __builtin_bit_cast(double, kFltRelPtBits);
 
 // The bit pattern of the double stored in four argument words, least significant word
 // first, and the double itself.
@@ -25,7 +24,7 @@ inline uint64_t _arg_bits(const uint16_t* w) {
   return static_cast<uint64_t>(w[0]) | (static_cast<uint64_t>(w[1]) << 16) |
          (static_cast<uint64_t>(w[2]) << 32) | (static_cast<uint64_t>(w[3]) << 48);
 }
-inline double _arg_double(const uint16_t* w) { return std::bit_cast<double>(_arg_bits(w)); }
+inline double _arg_double(const uint16_t* w) { return __builtin_bit_cast(double, _arg_bits(w)); }
 
 // World value -> device value: add +-0.5, truncate, saturate to 16 bits. A NaN gives
 // -32768, as the x87's integer store gives its "integer indefinite".

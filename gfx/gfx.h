@@ -11,7 +11,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -148,7 +147,7 @@ constexpr auto pack_words(A... args) {
   size_t i = 0;
   auto put = [&](auto v) {
     if constexpr (is_double_arg<decltype(v)>) {
-      const uint64_t bits = std::bit_cast<uint64_t>(v);
+      const uint64_t bits = __builtin_bit_cast(uint64_t, v);
       for (int k = 0; k < 4; ++k) words[i++] = static_cast<uint16_t>(bits >> (16 * k));
     } else {
       words[i++] = static_cast<uint16_t>(v);

@@ -68,6 +68,9 @@ int con_getline(char* buf, int size);
 
 #if defined(PC_TARGET_DOS)
 #include "pc/dos/pc_inline.h"
+#elif defined(PC_TRACED)
+// Test builds only: the virtual PC behind a recorder (tests/virtual/trace).
+#include "pc_traced_inline.h"
 #else
 #include "pc/virtual/pc_inline.h"
 #endif

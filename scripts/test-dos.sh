@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The DOS checks: builds MAPEXP.COM and DRAWCHK.COM, runs the drawing check in DOSBox on
-# its vgaonly, ega, cga and hercules machines, and holds the results against the virtual
-# PC (build/tests/test_dos); then drives MAPEXP.COM in DOSBox under Xvfb and compares its
-# screen with the virtual PC's after the same input (tests/dos/explorer_run.sh).
+# The DOS checks: builds MAPEXP.COM, DRAWCHK.COM and PLOTBNCH.COM, runs the drawing
+# check in DOSBox on its vgaonly, ega, cga and hercules machines, and holds the results
+# against the virtual PC (build/tests/test_dos); then drives MAPEXP.COM in DOSBox under
+# Xvfb and compares its screen with the virtual PC's after the same input
+# (tests/dos/explorer_run.sh); last, PLOTBNCH.COM's points a second in DOSBox beside
+# the virtual PC's.
 # Installs dosbox, Xvfb and xdotool when missing. Every DOSBox run has a time limit.
 # The CMake build directory is build/ (or $MAPX_BUILD_DIR).
 set -euo pipefail
@@ -33,3 +35,14 @@ done
 timeout --kill-after=10 240 tests/dos/explorer_run.sh "$build/dos/MAPEXP.COM" "$build/map-explorer" "$build/dos/explorer"
 
 MAPX_DOSBOX_RUNS="$runs" MAPX_DOSBOX_EXPLORER="$build/dos/explorer" "$build/tests/test_dos"
+
+# The plotting loop's speed in DOSBox and on the virtual PC, the same cycles: printed,
+# not asserted (the machines vary).
+dosbox_line="$(timeout --kill-after=10 90 tests/dos/plotbnch_run.sh "$build/dos/PLOTBNCH.COM" "$build/dos/plotbnch")"
+virtual_line="$("$build/tests/test_dos" --gtest_filter='PlotBench.*' | grep -o 'PLOTBNCH on the virtual PC: .*')"
+echo "test-dos: DOSBox $dosbox_line"
+echo "test-dos: $virtual_line"
+awk -v d="$dosbox_line" -v v="$virtual_line" 'BEGIN {
+  n = split(d, a, " "); m = split(v, b, " ")
+  if (a[n - 3] > 0) printf "test-dos: the virtual PC plots %.0f times the points a second of DOSBox\n", b[m - 3] / a[n - 3]
+}'

@@ -18,5 +18,6 @@ cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 &&
    ctest --output-on-failure -j"$jobs" -E '^Window\.' && ctest --output-on-failure -R '^Window\.')
 
+scripts/test-wasm.sh
 scripts/test-dos.sh
 scripts/test-install.sh

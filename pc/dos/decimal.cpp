@@ -99,7 +99,7 @@ ScanResult scan_real(const char* p, const char* const end, NumberForm form) {
   const char* const start = p;
   if (word_at(p, end, "inf")) {
     p += word_at(p, end, "infinity") ? 8 : 3;
-    return {p, std::bit_cast<double>(kInfBits), false};
+    return {p, __builtin_bit_cast(double, kInfBits), false};
   }
   if (word_at(p, end, "nan")) {
     p += 3;
@@ -110,7 +110,7 @@ ScanResult scan_real(const char* p, const char* const end, NumberForm form) {
         ++q;
       if (q != end && *q == ')') p = q + 1;
     }
-    return {p, std::bit_cast<double>(kNanBits), false};
+    return {p, __builtin_bit_cast(double, kNanBits), false};
   }
 
   const int base = form == NumberForm::hex ? 16 : 10;
@@ -179,16 +179,16 @@ ScanResult scan_real(const char* p, const char* const end, NumberForm form) {
     e10 = places + exponent;
     e2 = 0;
     const int32_t magnitude = kept + e10;  // value in [10^(magnitude-1), 10^magnitude)
-    if (magnitude > 310) return {p, std::bit_cast<double>(kInfBits), true};
+    if (magnitude > 310) return {p, __builtin_bit_cast(double, kInfBits), true};
     if (magnitude < -324) return {p, 0.0, true};
   } else {
     e2 = 4 * places + exponent;
     const int32_t magnitude = num.bit_length() + e2;  // value in [2^(magnitude-1), 2^magnitude)
-    if (magnitude > 1025) return {p, std::bit_cast<double>(kInfBits), true};
+    if (magnitude > 1025) return {p, __builtin_bit_cast(double, kInfBits), true};
     if (magnitude < -1076) return {p, 0.0, true};
   }
   const uint64_t bits = to_double_bits(e10, e2);
-  return {p, std::bit_cast<double>(bits), bits == 0 || bits == kInfBits};
+  return {p, __builtin_bit_cast(double, bits), bits == 0 || bits == kInfBits};
 }
 
 double string_to_double(const char* text, const char** end) {
@@ -199,9 +199,10 @@ double string_to_double(const char* text, const char** end) {
   const char* const stop = p + __builtin_strlen(p);
   ScanResult r{p, 0.0, false};
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    r = scan_real(p + 2, stop, NumberForm::hex);
-    // "0x" with no hexadecimal digits after it is the number 0 and a letter.
-    if (r.end == p + 2) r = {p + 1, 0.0, false};
+    // Only digits or a point may follow the prefix (no words: "0xinf" is 0 and
+    // letters); "0x" with no hexadecimal digits after it is the number 0 and a letter.
+    if (digit_value(p[2], 16) >= 0 || p[2] == '.') r = scan_real(p + 2, stop, NumberForm::hex);
+    if (r.end == p || r.end == p + 2) r = {p + 1, 0.0, false};
   } else {
     r = scan_real(p, stop, NumberForm::general);
   }
@@ -233,7 +234,7 @@ const char* chars_to_double(const char* first, const char* last, double* value, 
 }
 
 int exact_digits(double v, char* digits, int* exp10) {
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, v);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   uint64_t m = bits & ((uint64_t{1} << 52) - 1);
   int e = biased == 0 ? -1074 : biased - 1075;

@@ -1,7 +1,6 @@
 // printf's formatting for the DOS build. Floating-point values are printed from their
 // exact decimal digits, rounded to nearest with ties to even, so that "%g" and its
 // kin give the host library's text for every double.
-#include <bit>
 
 #include "pc/dos/runtime.h"
 
@@ -143,8 +142,8 @@ struct Decimal {
 Decimal decimal;  // work space, as big as a double's digits
 
 void format_double(Out& out, const Conversion& s, double v) {
-  const bool upper = s.conv == 'F' || s.conv == 'E' || s.conv == 'G';
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const bool upper = s.conv == 'F' || s.conv == 'E' || s.conv == 'G' || s.conv == 'A';
+  const uint64_t bits = __builtin_bit_cast(uint64_t, v);
   const bool negative = (bits >> 63) != 0;
   char sign[1] = {'-'};
   int sign_len = 0;
@@ -221,6 +220,64 @@ void format_double(Out& out, const Conversion& s, double v) {
   });
 }
 
+// "%a": [-]0xh.hhhp[+-]d, the leading digit 1 (0 for zero and subnormals), as many hex
+// digits as the value needs or the precision asks, rounded to nearest with ties to even.
+void format_hex_double(Out& out, const Conversion& s, double v) {
+  const bool upper = s.conv == 'A';
+  const uint64_t bits = __builtin_bit_cast(uint64_t, v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t frac = bits & 0x000FFFFFFFFFFFFFu;  // 13 hex digits
+  int lead = biased == 0 ? 0 : 1;
+  int exp = biased == 0 ? (frac == 0 ? 0 : -1022) : biased - 1023;
+  int digits = 13;
+  if (s.precision < 0) {
+    while (digits > 0 && (frac & 15) == 0) {
+      frac >>= 4;
+      --digits;
+    }
+  } else if (s.precision < 13) {
+    const int drop = 4 * (13 - s.precision);
+    const uint64_t rest = frac & ((uint64_t{1} << drop) - 1);
+    const uint64_t half = uint64_t{1} << (drop - 1);
+    frac >>= drop;
+    digits = s.precision;
+    const bool odd = ((digits == 0 ? static_cast<uint64_t>(lead) : frac) & 1) != 0;
+    if (rest > half || (rest == half && odd)) {
+      ++frac;
+      if (frac >> (4 * digits) != 0) {  // 0x1.f -> 0x2.0: the leading digit takes the carry
+        frac = 0;
+        ++lead;
+      }
+    }
+  }
+  const int zeros = s.precision > 13 ? s.precision - 13 : 0;  // asked for beyond the value's own
+  const char* hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char prefix[3];
+  int prefix_len = 0;
+  if ((bits >> 63) != 0) prefix[prefix_len++] = '-';
+  else if (s.plus) prefix[prefix_len++] = '+';
+  else if (s.space) prefix[prefix_len++] = ' ';
+  prefix[prefix_len++] = '0';
+  prefix[prefix_len++] = upper ? 'X' : 'x';
+  char exp_text[8];
+  int exp_len = 0;
+  exp_text[exp_len++] = upper ? 'P' : 'p';
+  exp_text[exp_len++] = exp < 0 ? '-' : '+';
+  char rev[5];
+  int r = 0;
+  for (int e = exp < 0 ? -exp : exp; r == 0 || e != 0; e /= 10) rev[r++] = static_cast<char>('0' + e % 10);
+  while (r > 0) exp_text[exp_len++] = rev[--r];
+  const bool point = digits + zeros > 0 || s.alt;
+  const int body = 1 + (point ? 1 : 0) + digits + zeros + exp_len;
+  pad_out(out, s, prefix, prefix_len, body, s.zero, [&] {
+    out.put(hex[lead]);
+    if (point) out.put('.');
+    for (int i = digits - 1; i >= 0; --i) out.put(hex[(frac >> (4 * i)) & 15]);
+    out.repeat('0', zeros);
+    out.put(exp_text, exp_len);
+  });
+}
+
 // Widths and precisions are held to this, so that no length sum can overflow; it is
 // far more than any field the program prints (a double's exact digits need 1074).
 constexpr int kMaxField = 4095;
@@ -232,6 +289,15 @@ int parse_number(const char*& p) {
 }
 
 int field(int v) { return v > kMaxField ? kMaxField : v; }
+
+// A directive we do not know: its argument's size is unknown, so nothing after it can
+// be read safely. The directive is written out as it stands, where it stands, so that
+// the fault shows, and the call ends with printf's error result.
+int unknown_directive(Out& out, const char* directive, const char* p, va_list& ap) {
+  out.put(directive, static_cast<int>(p - directive) + (*p != '\0' ? 1 : 0));
+  va_end(ap);
+  return -1;
+}
 
 }  // namespace
 
@@ -362,25 +428,35 @@ int format(Emit emit, void* context, const char* fmt, va_list args) {
       case 'E':
       case 'g':
       case 'G':
-        if (s.length == 'L') {  // no long double here: taken, and the directive stands
-          (void)va_arg(ap, long double);
-          out.put(directive, static_cast<int>(p + 1 - directive));
-          break;
-        }
-        format_double(out, s, va_arg(ap, double));
+      case 'a':
+      case 'A': {
+        if (s.length == 'L') return unknown_directive(out, directive, p, ap);  // no long double
+        const double v = va_arg(ap, double);
+        if ((s.conv == 'a' || s.conv == 'A') &&
+            (__builtin_bit_cast(uint64_t, v) & 0x7FF0000000000000u) != 0x7FF0000000000000u)
+          format_hex_double(out, s, v);
+        else
+          format_double(out, s, v);
         break;
+      }
+      case 'n': {
+        const int n = out.count();
+        switch (s.length) {
+          case 'H': *va_arg(ap, signed char*) = static_cast<signed char>(n); break;
+          case 'h': *va_arg(ap, short*) = static_cast<short>(n); break;
+          case 'l': *va_arg(ap, long*) = n; break;
+          case 'q': *va_arg(ap, long long*) = n; break;
+          case 'z':
+          case 't': *va_arg(ap, ptrdiff_t*) = n; break;
+          default: *va_arg(ap, int*) = n; break;
+        }
+        break;
+      }
       case '%':
         out.put('%');
         break;
       default:
-        // Not a conversion of ours: the directive stands as written.
-        if (*p == '\0') {
-          out.put(directive, static_cast<int>(p - directive));
-          va_end(ap);
-          return out.count();
-        }
-        out.put(directive, static_cast<int>(p + 1 - directive));
-        break;
+        return unknown_directive(out, directive, p, ap);
     }
     ++p;
   }

@@ -1,6 +1,7 @@
 // The standard names the compiled code links against, for the DOS build only: memory
 // routines, strtod and from_chars, the few maths functions, and the 64-bit division
-// helpers the compiler calls (there is no libgcc for real mode).
+// helpers the compiler calls (there is no libgcc for real mode). Sine and cosine are
+// the explorer's own (explorer/trig.cpp), the same bits as on Linux.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -14,25 +15,6 @@ using pc::dos::NumberForm;
 
 uint64_t bits_of(double v) { return __builtin_bit_cast(uint64_t, v); }
 double double_of(uint64_t b) { return __builtin_bit_cast(double, b); }
-
-// The FPU's own sine and cosine. Beyond 2^63 they refuse (C2 set, the argument left
-// as it was): then the argument is brought into range by partial remainders of 2 pi
-// and the instruction runs again.
-#define MAPX_FPU_TRIG(insn)           \
-  "" insn "\n\t"                      \
-  "fnstsw %%ax\n\t"                   \
-  "testb $0x04, %%ah\n\t"             \
-  "jz 2f\n\t"                         \
-  "fldpi\n\t"                         \
-  "fadd %%st(0), %%st(0)\n\t"         \
-  "fxch %%st(1)\n"                    \
-  "1:\n\t"                            \
-  "fprem1\n\t"                        \
-  "fnstsw %%ax\n\t"                   \
-  "testb $0x04, %%ah\n\t"             \
-  "jnz 1b\n\t"                        \
-  "fstp %%st(1)\n\t" insn "\n"         \
-  "2:"
 
 }  // namespace
 
@@ -94,19 +76,6 @@ double trunc(double x) {
   if (e >= 52) return x;
   if (e < 0) return double_of(b & (uint64_t{1} << 63));
   return double_of(b & ~((uint64_t{1} << (52 - e)) - 1));
-}
-
-// The instructions' results are in the FPU's wider format whatever the precision
-// control says: a store makes them doubles.
-double sin(double x) {
-  __asm__(MAPX_FPU_TRIG("fsin") : "+t"(x) : : "ax", "cc");
-  volatile double r = x;
-  return r;
-}
-double cos(double x) {
-  __asm__(MAPX_FPU_TRIG("fcos") : "+t"(x) : : "ax", "cc");
-  volatile double r = x;
-  return r;
 }
 
 uint64_t __udivdi3(uint64_t n, uint64_t d) { return pc::dos::udivmod64(n, d, nullptr); }

@@ -43,8 +43,10 @@ constexpr int kMaxExactDigits = 768;
 int exact_digits(double v, char* digits, int* exp10);
 
 // printf's formatting: flags - + space # 0, width and precision (or *), lengths hh h l
-// ll j z t L, conversions d i u o x X c s p n f F e E g G a A %. Output goes to `emit`
-// in pieces; returns the number of characters.
+// ll j z t, conversions d i u o x X c s p n f F e E g G a A %. Output goes to `emit`
+// in pieces; returns the number of characters. A directive outside these (L with a
+// floating conversion among them: there is no long double) is written out as it
+// stands and ends the output there, and the result is -1.
 using Emit = void (*)(void* context, const char* text, size_t length);
 int format(Emit emit, void* context, const char* fmt, va_list args);
 

@@ -1,7 +1,10 @@
 #include "pc/virtual/rom_font.h"
 
+#if !PCV_FONTS_UNCOMPRESSED
 #include <zlib.h>
+#endif
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -67,6 +70,27 @@ constexpr size_t kMaxFileBytes = 1u << 20;  // console fonts are a few KB
                            " (install the Debian package console-setup-linux)");
 }
 
+#if PCV_FONTS_UNCOMPRESSED
+// A build without zlib is given the fonts decompressed, under the same names.
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) fail(path, "the file cannot be opened");
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (bytes.size() > kMaxFileBytes) {
+      std::fclose(f);
+      fail(path, "the file is far too large for a console font");
+    }
+  }
+  const bool bad = std::ferror(f) != 0;
+  std::fclose(f);
+  if (bad) fail(path, "the file cannot be read");
+  return bytes;
+}
+#else
 std::vector<uint8_t> read_file(const std::string& path) {
   // gzread passes a file without a gzip header through unchanged.
   gzFile f = gzopen(path.c_str(), "rb");
@@ -89,6 +113,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
   gzclose(f);
   return bytes;
 }
+#endif
 
 uint32_t le32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);

@@ -248,10 +248,10 @@ TEST_P(DosBoxDrawing, DosBoxLeavesTheSameVideoMemoryAndState) {
 
 INSTANTIATE_TEST_SUITE_P(
     MachineTypes, DosBoxDrawing,
-    ::testing::Values(MachineType{"vgaonly", pcv::Adapter::vga, 0x0808, 100},
-                      MachineType{"ega", pcv::Adapter::ega_enhanced, 0x0404, 74},
-                      MachineType{"cga", pcv::Adapter::cga, 0x0202, 35},
-                      MachineType{"hercules", pcv::Adapter::hercules, 0x1001, 21}),
+    ::testing::Values(MachineType{"vgaonly", pcv::Adapter::vga, 0x0808, 101},
+                      MachineType{"ega", pcv::Adapter::ega_enhanced, 0x0404, 75},
+                      MachineType{"cga", pcv::Adapter::cga, 0x0202, 36},
+                      MachineType{"hercules", pcv::Adapter::hercules, 0x1001, 22}),
     [](const ::testing::TestParamInfo<MachineType>& i) { return std::string(i.param.dosbox); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "explorer/maps.h"
 #include "explorer/number.h"
+#include "explorer/trig.h"
 #include "gfx/box.h"
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
@@ -594,6 +595,36 @@ void write_numbers(Writer& w) {
   w.bytes(s, n);
 }
 
+// Sine, cosine and the KAM torus orbit for typed angles, bit for bit: angles where the
+// FPU's own sine or cosine and the host's library each round the other way from the
+// true value, ones whose rounding only the slow evaluation decides, far out, and
+// negative. Each orbit starts from the same point.
+void write_kam_orbits(Writer& w) {
+  static uint8_t s[8 * 4 * 14];
+  uint16_t n = 0;
+  auto put = [&](double v) {
+    const uint64_t b = __builtin_bit_cast(uint64_t, v);
+    for (int i = 0; i < 8; ++i) s[n++] = static_cast<uint8_t>(b >> (8 * i));
+  };
+  const double saved = explorer::kamangle;
+  for (const char* text : {"1.3", "1.31", "1.571", "1.622", "1.995", "2.385", "3.142", "3.226",
+                           "4.733", "-0.473", "0.0297", "0.0583", "1e22", "123456.789"}) {
+    explorer::kamangle = explorer::text_to_double(text);
+    put(explorer::sine(explorer::kamangle));
+    put(explorer::cosine(explorer::kamangle));
+    double x = 0.3, y = 0.1;
+    for (int i = 0; i < 400; ++i) explorer::KAMtorus(&x, &y);
+    put(x);
+    put(y);
+  }
+  explorer::kamangle = saved;
+  w.name("", "kam");
+  w.u8(0);
+  w.u32(0);
+  w.u16(n);
+  w.bytes(s, n);
+}
+
 }  // namespace
 
 int run_all(const Output& out) {
@@ -612,7 +643,8 @@ int run_all(const Output& out) {
   w.u16(_gfx.card_type);
   w.u16(_gfx.ansi_flag);
   write_numbers(w);
-  int records = 3;
+  write_kam_orbits(w);
+  int records = 4;
   const uint16_t card = _gfx.card_type;
   if (card & gfx::kCardVga) records += run_modes(w, vga_modes);
   else if (card & gfx::kCardEga) records += run_modes(w, ega_modes);

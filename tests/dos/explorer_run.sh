@@ -18,8 +18,8 @@ cp "$com" "$out/dosbox/MAPEXP.COM"
 (cd "$out" && timeout 120 "$explorer" --adapter vga --ansi --headless "$here/explorer.script" \
    --transcript virtual.txt; echo $? > virtual.rc)
 
-# A display of our own; nothing outlives this script (DOSBox has its own time limit
-# and ends with the display).
+# A display of our own; nothing outlives this script: DOSBox is ended by its own
+# process id (run.sh records it), and it has its own time limit besides.
 display=""
 for n in $(seq 90 140); do
   [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
@@ -29,9 +29,17 @@ done
 [[ -n "$display" ]] || { echo "explorer_run: no free X display" >&2; exit 1; }
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 xvfb=$!
-dosbox_pid=""
+dosbox_job=""
+export MAPX_DOSBOX_PIDFILE="$out/dosbox.pid"
 cleanup() {
-  [[ -n "$dosbox_pid" ]] && kill "$dosbox_pid" 2>/dev/null || true
+  if [[ -n "$dosbox_job" ]]; then
+    local pid
+    pid="$(cat "$MAPX_DOSBOX_PIDFILE" 2>/dev/null || true)"
+    if [[ "$pid" =~ ^[0-9]+$ && "$(cat "/proc/$pid/comm" 2>/dev/null)" == dosbox ]]; then
+      kill "$pid" 2>/dev/null || true
+    fi
+    kill "$dosbox_job" 2>/dev/null || true
+  fi
   kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
 }
@@ -42,7 +50,7 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 
 (cd "$out/dosbox" && SDL_VIDEODRIVER=x11 "$here/dosbox/run.sh" vgaonly . MAPEXP 90 \
    > run.log 2>&1; echo $? > dosbox.rc) &
-dosbox_pid=$!
+dosbox_job=$!
 window="$(timeout 20 xdotool search --sync --name DOSBox | head -1)"
 [[ -n "$window" ]] || { echo "explorer_run: no DOSBox window" >&2; exit 1; }
 
@@ -80,8 +88,8 @@ key Escape         # back to the menu
 key Escape         # and out
 
 for _ in $(seq 200); do [[ -f "$out/dosbox/dosbox.rc" ]] && break; sleep 0.1; done
-wait "$dosbox_pid" || true
-dosbox_pid=""
+wait "$dosbox_job" || true
+dosbox_job=""
 n=1
 for f in "$out"/dosbox/capture/*.png; do
   [[ -f "$f" ]] && cp "$f" "$out/dosbox-$n.png" && n=$((n + 1))

@@ -2,7 +2,6 @@
 // library: text to double (strtod and from_chars), formatted output, 64-bit division.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "pc/dos/runtime.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using pc::dos::NumberForm;
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 void append(void* context, const char* text, size_t length) {
   static_cast<std::string*>(context)->append(text, length);
@@ -34,6 +34,16 @@ std::string ours(const char* fmt, ...) {
   va_end(ap);
   EXPECT_EQ(static_cast<size_t>(n), s.size()) << fmt;
   return s;
+}
+
+// Our formatter's text and its result, whatever that is.
+std::pair<std::string, int> ours_result(const char* fmt, ...) {
+  std::string s;
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = pc::dos::format(append, &s, fmt, ap);
+  va_end(ap);
+  return {s, n};
 }
 
 std::string host(const char* fmt, ...) {
@@ -52,14 +62,16 @@ const double kEdgeDoubles[] = {
     1.7976931348623157e308, -1.7976931348623157e308, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375,
     9.5, 99.5, 999999.5, 9.9999995, 0.00001, 0.0001, 0.000099999996, 123456789.0, 1e15, 1e16,
     1e21, 1e22, 1e23, 1.3, 1.4, 0.3, 0.1, 1.0 / 3.0, 2.0 / 3.0, 3.141592653589793,
-    std::bit_cast<double>(uint64_t{0x3FF4CCCCCCCCCCCC}), 6.02214076e23, 1e-300, 4.9e-321,
+    __builtin_bit_cast(double, uint64_t{0x3FF4CCCCCCCCCCCC}), 6.02214076e23, 1e-300, 4.9e-321,
     HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""),
 };
 
 TEST(DosFormat, DoublesMatchHostLibrary) {
   const char* formats[] = {"%g", "%.17g", "%.0g", "%#.3g", "%.3e", "%e", "%.0e", "%#.0e",
                            "%f", "%.0f", "%#.0f", "%.2f", "%12.4f", "%-12.3g|", "%+g",
-                           "% g", "%012.3f", "%012g", "%G", "%E", "%.20e", "%.40f", "%F", "%-+9.2e|"};
+                           "% g", "%012.3f", "%012g", "%G", "%E", "%.20e", "%.40f", "%F", "%-+9.2e|",
+                           "%a", "%A", "%.0a", "%#.0a", "%.1a", "%.3A", "%.12a", "%.13a", "%.20a",
+                           "%#a", "%+a", "% a", "%24a|", "%-24a|", "%024a", "%-+#12.2A|"};
   for (double v : kEdgeDoubles)
     for (const char* f : formats) EXPECT_EQ(ours(f, v), host(f, v)) << f << " " << v;
   // "%#g" keeps its zeros also where rounding carries into a new digit (the host library
@@ -69,9 +81,9 @@ TEST(DosFormat, DoublesMatchHostLibrary) {
   // Random bit patterns and random short decimals, in the forms the program prints.
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20000; ++i) {
-    const double v = std::bit_cast<double>(rng());
+    const double v = __builtin_bit_cast(double, rng());
     const double w = static_cast<double>(rng() % 2000001) / 1000.0 - 1000.0;
-    for (const char* f : {"%g", "%.17g", "%.3e", "%.5f"}) {
+    for (const char* f : {"%g", "%.17g", "%.3e", "%.5f", "%a", "%.2a"}) {
       ASSERT_EQ(ours(f, v), host(f, v)) << f << " " << std::hex << bits(v);
       ASSERT_EQ(ours(f, w), host(f, w)) << f << " " << w;
     }
@@ -105,12 +117,47 @@ TEST(DosFormat, IntegersStringsAndDirectivesMatchHostLibrary) {
       {ours("[%p][%8p]", static_cast<void*>(nullptr), static_cast<void*>(nullptr)),
        host("[%p][%8p]", static_cast<void*>(nullptr), static_cast<void*>(nullptr))},
       {ours("%p", static_cast<void*>(&x)), host("%p", static_cast<void*>(&x))},
-      // Not conversions of ours: the text stands as written.
-      {ours("a%yb%Lfc%", 1.0L), "a%yb%Lfc%"},
       {ours("Enter angle parameter for KAM torus (currently %g)\n", 1.3),
        "Enter angle parameter for KAM torus (currently 1.3)\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+
+  // %n stores the count so far, in the size its length names.
+  signed char n_hh = 0;
+  short n_h = 0;
+  int n_i = 0, h_i = 0;
+  long n_l = 0;
+  long long n_ll = 0;
+  EXPECT_EQ(ours("ab%hhn%5d%hn|%n%g%ln%lln.", &n_hh, 3, &n_h, &n_i, 1.5, &n_l, &n_ll),
+            host("ab%5d|%g.", 3, 1.5));
+  host("ab%5d|%n", 3, &h_i);
+  EXPECT_EQ(n_hh, 2);
+  EXPECT_EQ(n_h, 7);
+  EXPECT_EQ(n_i, h_i);
+  EXPECT_EQ(n_l, 11);
+  EXPECT_EQ(n_ll, 11);
+}
+
+// A directive it does not know ends the output there, written as it stands, and the
+// result is printf's error: its argument's size is unknown, so nothing after it can be
+// read. Long doubles are not among the conversions.
+TEST(DosFormat, UnknownDirectivesShowAndFail) {
+  struct Case {
+    std::pair<std::string, int> got;
+    std::string text;
+  } cases[] = {
+      {ours_result("a%yb%d", 5), "a%y"},
+      {ours_result("x=%g %Lf %d", 1.5, 2.0L, 3), "x=1.5 %Lf"},
+      {ours_result("%-08.3Lg", 2.0L), "%-08.3Lg"},
+      {ours_result("%La", 2.0L), "%La"},
+      {ours_result("100%"), "100%"},
+      {ours_result("%5.2"), "%5.2"},
+      {ours_result("%w%d", 1), "%w"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.got.first, c.text);
+    EXPECT_EQ(c.got.second, -1) << c.text;
+  }
 }
 
 TEST(DosFormat, LongOutputGoesOutWhole) {
@@ -131,7 +178,8 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
       "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308", "1e309",
       "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062327e-324",
       "2.4703282292062328e-324", "1e-400", "0e999999999", "1e-99999999999", "inf", "-Infinity",
-      "infinit", "nan", "NaN(abc_1)", "nan(", "0x1p3", "0X1.8P-1", "0x", "0x.8", "-0x1.fffffffffffffp1023",
+      "infinit", "nan", "NaN(abc_1)", "nan(", "0x1p3", "0X1.8P-1", "0x", "0x.8", "0xinf", "0XINFINITY", "0xnan", "-0xNaN(1)", "0x.p1",
+      "0xg", "-0x1.fffffffffffffp1023",
       "0x1p-1074", "0x1p-1075", "0x1.000001p-1075", "9007199254740993", "9007199254740992.5",
   };
   for (const char* t : texts) {
@@ -157,7 +205,7 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
   // the host rounds them.
   std::mt19937_64 rng(11);
   for (int i = 0; i < 20000; ++i) {
-    const double v = std::bit_cast<double>(rng());
+    const double v = __builtin_bit_cast(double, rng());
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", v);
     ASSERT_EQ(bits(pc::dos::string_to_double(text, nullptr)), bits(std::strtod(text, nullptr)))
@@ -170,6 +218,9 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
 }
 
 TEST(DosDecimal, CharsToDoubleFollowsFromChars) {
+#ifndef __cpp_lib_to_chars
+  GTEST_SKIP() << "this C++ library has no from_chars for doubles to compare with";
+#else
   struct Case {
     const char* text;
     NumberForm form;
@@ -200,6 +251,7 @@ TEST(DosDecimal, CharsToDoubleFollowsFromChars) {
     const int host_error = r.ec == std::errc{} ? 0 : r.ec == std::errc::invalid_argument ? 1 : 2;
     EXPECT_EQ(error, host_error) << c.text;
   }
+#endif
 }
 
 TEST(DosDecimal, ExactDigits) {

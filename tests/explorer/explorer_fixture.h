@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#if __has_include(<png.h>)  // not in the WebAssembly build, whose suites read no PNG files
 #include <png.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -99,6 +101,7 @@ struct Image {
 };
 inline constexpr uint32_t kBlack = 0x000000, kCyan = 0x00AAAA;
 
+#if __has_include(<png.h>)
 inline Image read_png(const std::string& path) {
   Image img;
   png_image p{};
@@ -112,6 +115,7 @@ inline Image read_png(const std::string& path) {
   img.rgb = std::move(buf);
   return img;
 }
+#endif
 
 inline std::vector<uint8_t> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

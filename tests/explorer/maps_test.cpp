@@ -2,18 +2,18 @@
 // formulas (evaluated term by term in IEEE doubles outside this code base).
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "explorer/maps.h"
+#include "explorer/trig.h"
 
 namespace {
 
 using explorer::MapFn;
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 struct Params {
   double kam, a, b;
@@ -96,7 +96,7 @@ TEST_F(Maps, ParametersReadOnEveryCall) {
   explorer::KAMtorus(&x, &y);
   // t = 0.25 - 0.2; x' = sin(0.5) t + cos(0.5) 0.5; y' = sin(0.5) 0.5 - cos(0.5) t.
   const volatile double angle = 0.5;
-  const double s = std::sin(angle), c = std::cos(angle);
+  const double s = explorer::sine(angle), c = explorer::cosine(angle);
   const double t = 0.25 - 0.2;
   EXPECT_EQ(bits(x), bits(s * t + c * 0.5));
   EXPECT_EQ(bits(y), bits(s * 0.5 - c * t));
@@ -125,3 +125,21 @@ TEST_F(Maps, EscapingHenonOrbitGoesOnThroughInfinityAndNaN) {
 }
 
 }  // namespace
+
+// The sine and cosine, correctly rounded, pinned bit for bit where C libraries disagree
+// (2.5 and 1.352 differ in the last bit between glibc and musl), so every build that
+// runs this suite, the WebAssembly one included, computes the same KAM orbits.
+TEST_F(Maps, SineAndCosineArePinned) {
+  const struct { double angle; uint64_t sine, cosine; } cases[] = {
+      {1.3, 0x3FEED577F9C51E4B, 0x3FD11EB3682A4C5F},
+      {2.5, 0x3FE326AF0DCFCAB1, 0xBFE9A2F7EF858B7D},
+      {1.352, 0x3FEF3CB2ADC8CC60, 0x3FCBC873A997386C},
+      {-7.0, 0xBFE50608C26D0A08, 0x3FE81FF79ED92017},
+      {1e22, 0xBFEB453AB76BF397, 0x3FE0BE2CEF01C8F4},
+      {123456.789, 0xBFEFF50E60AB53F9, 0x3FAA74D27C41B22A},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bits(explorer::sine(c.angle)), c.sine) << c.angle;
+    EXPECT_EQ(bits(explorer::cosine(c.angle)), c.cosine) << c.angle;
+  }
+}

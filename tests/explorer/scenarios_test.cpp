@@ -2,7 +2,6 @@
 // statuses and the pixels in video memory.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -14,6 +13,7 @@
 #include "explorer/plot.h"
 #include "explorer_fixture.h"
 #include "gfx/gfx.h"
+#include "zoom_model.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using explorertest::GraphicsScreen;
 using explorertest::Pixel;
 using explorertest::PixelSet;
 
-uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -35,6 +35,7 @@ const char* const kStartGingerbreadman = "key 1\nkey Space\n";
 const char* const kStartKam = "key 2\ntype\nkey Space\n";
 const char* const kStartHenon = "key 3\ntype\ntype\nkey Space\n";
 const char* const kLeaveTwice = "key Esc\nkey Esc\n";
+const explorertest::View kHenonView{-1.5, 1.5, -0.7, 0.7};
 
 // ---------------------------------------------------------------------------------
 
@@ -130,6 +131,13 @@ class OnAdapter : public ExplorerFixture, public ::testing::WithParamInterface<A
               << "'" << text[i] << "' at character " << i << ", dot " << k << " of row " << y;
     }
   }
+  // The view rectangle, bit for bit.
+  static void expect_view(const explorertest::View& v) {
+    EXPECT_EQ(bits(explorer::xmin), bits(v.xmin)) << explorer::xmin << " " << v.xmin;
+    EXPECT_EQ(bits(explorer::xmax), bits(v.xmax)) << explorer::xmax << " " << v.xmax;
+    EXPECT_EQ(bits(explorer::ymin), bits(v.ymin)) << explorer::ymin << " " << v.ymin;
+    EXPECT_EQ(bits(explorer::ymax), bits(v.ymax)) << explorer::ymax << " " << v.ymax;
+  }
   // Height of the text rows a prompt of `n` characters takes.
   int prompt_height(size_t n) const {
     const int columns = GetParam().width / 8;
@@ -197,11 +205,9 @@ TEST_P(OnAdapter, ZoomInTakesTheBoxAsTheView) {
                              "\nwait 10\nclick " + corner + "\nwait 1\nvram " + done + "\n" + kLeaveTwice;
   EXPECT_EQ(run(script, explorer::main), 0);
 
-  const double wx = 3.0 * c.hx / c.width, wy = 1.4 * c.hy / c.height;
-  EXPECT_NEAR(explorer::xmin, -wx, 1e-12);
-  EXPECT_NEAR(explorer::xmax, wx, 1e-12);
-  EXPECT_NEAR(explorer::ymin, -wy, 1e-12);
-  EXPECT_NEAR(explorer::ymax, wy, 1e-12);
+  // Bit for bit, the box's corners from the centre and the corner the mouse is at.
+  const explorertest::Scale scale(kHenonView, c.width, c.height);
+  expect_view(explorertest::Box(scale, cx, cy, cx + c.hx, cy + c.hy).zoom_in());
 
   const std::string prompt1 = "Click where you want the center of the zoom box.";
   const std::string prompt2 = "Now size the box and click the mouse when you are finished.";
@@ -227,11 +233,8 @@ TEST_P(OnAdapter, ZoomOutShrinksTheOldViewIntoTheBox) {
                              "\nwait 10\nclick " + corner + "\nwait 100\n" + kLeaveTwice;
   EXPECT_EQ(run(script, explorer::main), 0);
   EXPECT_EQ(count_of(transcript(), "Click where you want the center of the unzoom box."), 1u);
-  const double wx = 0.75 * c.width / c.hx, wy = 0.35 * c.height / c.hy;
-  EXPECT_NEAR(explorer::xmin, -wx, 1e-12);
-  EXPECT_NEAR(explorer::xmax, wx, 1e-12);
-  EXPECT_NEAR(explorer::ymin, -wy, 1e-12);
-  EXPECT_NEAR(explorer::ymax, wy, 1e-12);
+  const explorertest::Scale scale(kHenonView, c.width, c.height);
+  expect_view(explorertest::Box(scale, cx, cy, cx - c.hx, cy - c.hy).zoom_out(kHenonView));
   if (c.adapter == pcv::Adapter::hercules) {  // the box spans -0.5 to 0.5 exactly
     EXPECT_EQ(explorer::xmin, -4.5);
     EXPECT_EQ(explorer::xmax, 4.5);

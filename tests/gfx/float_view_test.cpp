@@ -1,6 +1,5 @@
 // Float views: rounding, the two set-ups, the float coordinate reader with its markers,
 // the default hooks and the numbered field access.
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -52,11 +51,11 @@ TEST(FltToInt, RoundsAndSaturates) {
 }
 
 TEST(FltMarkers, BitPatterns) {
-  EXPECT_EQ(std::bit_cast<uint64_t>(gfx::FLT_KEEP_SCALE), 0xC12617CFD3F7CED9u);
-  EXPECT_EQ(std::bit_cast<uint64_t>(gfx::FLT_CUR_PT), 0xC110D6613F7CED91u);
-  EXPECT_EQ(std::bit_cast<uint64_t>(gfx::FLT_REL_PT), 0xC12DF8E80083126Eu);
+  EXPECT_EQ(__builtin_bit_cast(uint64_t, gfx::FLT_KEEP_SCALE), 0xC12617CFD3F7CED9u);
+  EXPECT_EQ(__builtin_bit_cast(uint64_t, gfx::FLT_CUR_PT), 0xC110D6613F7CED91u);
+  EXPECT_EQ(__builtin_bit_cast(uint64_t, gfx::FLT_REL_PT), 0xC12DF8E80083126Eu);
   // One unit in the last place nearer zero than the literal's double.
-  EXPECT_EQ(std::bit_cast<uint64_t>(-982132.001), 0xC12DF8E80083126Fu);
+  EXPECT_EQ(__builtin_bit_cast(uint64_t, -982132.001), 0xC12DF8E80083126Fu);
 }
 
 TEST_F(FloatView, ExplorerSetUpMapsTheWorld) {

@@ -1,7 +1,6 @@
 // The graphics state record: initial contents, the mode layout rows, colour lookup,
 // virtual resolution, the integer coordinate reader and its rounding, and the packing
 // of drawing-call arguments into words.
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +31,7 @@ TEST_F(State, InitialRecordByStatusNumber) {
     const gfx::StatusField f = gfx::_gfx_status_field(n);
     if (n == 36 || n == 37 || n == 46 || n == 47) {
       ASSERT_NE(f.dbl, nullptr) << n;
-      EXPECT_EQ(std::bit_cast<uint64_t>(*f.dbl), 0u) << n;
+      EXPECT_EQ(__builtin_bit_cast(uint64_t, *f.dbl), 0u) << n;
     } else {
       ASSERT_NE(f.word, nullptr) << n;
       EXPECT_EQ(*f.word, initial[n]) << "status " << n;
@@ -301,7 +300,7 @@ TEST(ArgumentPacking, WordsAsTheStackHoldsThem) {
   EXPECT_EQ(pt[2], 0xF8E8);
   EXPECT_EQ(pt[3], 0xC12D);
   EXPECT_EQ(pt[4], 3);
-  EXPECT_EQ(std::bit_cast<uint64_t>(gfx::_arg_double(pt.data())), gfx::kFltRelPtBits);
+  EXPECT_EQ(__builtin_bit_cast(uint64_t, gfx::_arg_double(pt.data())), gfx::kFltRelPtBits);
 }
 
 TEST(ArgumentPacking, ArraysCoverTheLongestReading) {

@@ -1,7 +1,9 @@
 // Helpers of the host tests: a scratch folder, files, PNG decoding, scripted runs.
 #pragma once
 
+#if __has_include(<png.h>)  // not in the WebAssembly build, whose suites read no PNG files
 #include <png.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -57,6 +59,7 @@ struct Png {
   bool operator==(const Png&) const = default;
 };
 
+#if __has_include(<png.h>)
 // Decodes an RGB PNG; an empty result when the file is no readable PNG.
 inline Png read_png(const std::string& path) {
   Png p;
@@ -87,6 +90,7 @@ inline Png read_png(const std::string& path) {
   }
   return p;
 }
+#endif
 
 struct RunResult {
   int status = -1;

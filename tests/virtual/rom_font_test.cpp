@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define MAPX_TEST_GZIP 1
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -90,6 +93,7 @@ class FontDir {
 
   void write(const char* name, const std::vector<uint8_t>& bytes, bool gzip = true) const {
     const std::string p = (path_ / name).string();
+#ifdef MAPX_TEST_GZIP
     if (gzip) {
       gzFile f = gzopen(p.c_str(), "wb");
       ASSERT_NE(f, nullptr);
@@ -98,12 +102,16 @@ class FontDir {
                   static_cast<int>(bytes.size()));
       }
       gzclose(f);
-    } else {
-      FILE* f = std::fopen(p.c_str(), "wb");
-      ASSERT_NE(f, nullptr);
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
+      return;
     }
+#else
+    // A build without zlib (WebAssembly) is given its fonts decompressed.
+    (void)gzip;
+#endif
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
   }
   // All three sizes from one table.
   void write_all(bool psf2, const std::vector<FakeGlyph>& table) const {

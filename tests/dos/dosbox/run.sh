@@ -7,13 +7,18 @@
 #   SECONDS  time limit of the whole run (default 60)
 # Afterwards DIR/RC.TXT holds the program's ERRORLEVEL (DOSBox's own exit status is
 # always 0) and DIR/DOSBOX.LOG what DOSBox said. Exit status: that ERRORLEVEL, or 124
-# when the time ran out, or 125 when no status was recorded.
+# when the time ran out, or 125 when no status was recorded. With MAPX_DOSBOX_PIDFILE
+# set, DOSBox's own process id is written to that file as it starts. MAPX_DOSBOX_CPU=max
+# runs the emulated processor as fast as it goes (cycles=max, the default core) instead
+# of the fixed pace of the checks.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 machine="$1"; dir="$(realpath "$2")"; command="$3"; limit="${4:-60}"
 
 rm -f "$dir/RC.TXT" "$dir/rc.txt"
-sed "s/@MACHINE@/$machine/" "$here/dosbox.conf" > "$dir/DOSBOX.CNF"
+cpu=()
+[[ "${MAPX_DOSBOX_CPU:-}" == max ]] && cpu=(-e 's/^core=.*/core=auto/' -e 's/^cycles=.*/cycles=max/')
+sed -e "s/@MACHINE@/$machine/" "${cpu[@]}" "$here/dosbox.conf" > "$dir/DOSBOX.CNF"
 {
   printf '@echo off\r\n%s\r\n' "$command"
   for ((n = 255; n >= 1; n--)); do printf 'if errorlevel %d goto l%d\r\n' "$n" "$n"; done
@@ -23,8 +28,10 @@ sed "s/@MACHINE@/$machine/" "$here/dosbox.conf" > "$dir/DOSBOX.CNF"
 } > "$dir/RUN.BAT"
 
 status=0
+# DOSBox takes over the process that records its id, so the id is DOSBox's own.
 SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" timeout --kill-after=5 "$limit" \
-  dosbox -conf "$dir/DOSBOX.CNF" -c "mount c \"$dir\"" -c "c:" -c "call RUN.BAT" -c exit \
+  bash -c '[[ -z "${MAPX_DOSBOX_PIDFILE:-}" ]] || echo $$ > "$MAPX_DOSBOX_PIDFILE"; exec "$@"' \
+  dosbox dosbox -conf "$dir/DOSBOX.CNF" -c "mount c \"$dir\"" -c "c:" -c "call RUN.BAT" -c exit \
   > "$dir/DOSBOX.LOG" 2>&1 || status=$?
 if [[ $status -eq 124 || $status -eq 137 ]]; then
   echo "run.sh: $command on $machine did not end within $limit s" >&2
