@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <cerrno>
-#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -61,12 +60,6 @@ bool write_image(std::FILE* fp, const pcv::Frame& f, png_bytep row, PixelDensity
 }
 
 }  // namespace
-
-PixelDensity density_for_aspect(double pixel_aspect) {
-  // A pixel w : h wide shows 1/w per unit across and 1/h down; keep y at a round 10000.
-  if (!(pixel_aspect >= 0.01 && pixel_aspect <= 100.0)) pixel_aspect = 1.0;
-  return {static_cast<unsigned>(std::lround(10000.0 / pixel_aspect)), 10000u};
-}
 
 void write_png(const std::string& path, const pcv::Frame& frame) {
   if (frame.width <= 0 || frame.height <= 0 ||

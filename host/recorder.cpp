@@ -73,6 +73,10 @@ void Recorder::release(InputTime t, uint8_t button) {
 }
 
 void Recorder::screenshot(InputTime t, const std::string& file) {
+  // Input that came earlier in this block is only queued when a replay gets here: the
+  // picture comes once the program has read it and blocks again, which ends a wait.
+  // The wait leaves the replay's count where it was.
+  if (t.blocked && last_blocked_ && t.polls + 1 == last_) out_ << "wait 1\n";
   at(t);
   out_ << "# screenshot " << file << "\n";
 }

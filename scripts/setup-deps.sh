@@ -3,13 +3,15 @@
 # one line says which; apt's own output goes to a log file, shown by path on failure.
 # Only the missing packages are installed, without recommended ones; nothing else is
 # upgraded beyond what they need.
-# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--package]
+# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--package]
 #   --tests    also what the test suites need (GoogleTest, Google Benchmark, a virtual X
 #              server and xdotool for the window tests)
 #   --dos      also what the DOS build, its archive and its checks need (32-bit headers,
 #              nasm, zip, DOSBox)
 #   --wasm     also what the WebAssembly build of the test suites needs (emscripten, node,
 #              GoogleTest's sources)
+#   --web      also what the page needs: emscripten, node and npm, python3 to serve it,
+#              Chromium for its tests
 #   --package  also what the Debian package and its install check need (dpkg-dev and
 #              file for cpack, groff for the manual page, desktop-file-utils, unzip)
 set -euo pipefail
@@ -19,7 +21,14 @@ for flag in "$@"; do
   case "$flag" in
     --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool) ;;
     --dos) packages+=(g++-multilib nasm binutils zip dosbox xvfb xauth xdotool) ;;
-    --wasm) packages+=(emscripten nodejs googletest) ;;
+    --wasm)
+      packages+=(emscripten googletest)
+      command -v node >/dev/null || packages+=(nodejs) ;;
+    --web)
+      packages+=(emscripten python3 chromium)
+      # node with its npm: any installed node will do, else Debian's.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm) ;;
     --package) packages+=(dpkg-dev file groff-base desktop-file-utils unzip) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac

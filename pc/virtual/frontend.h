@@ -2,6 +2,9 @@
 // the machine's ticks, about 60 times a second, never per port or memory access.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 namespace pcv {
 
 class Machine;
@@ -29,6 +32,13 @@ class Frontend {
   // Whether someone watches in real time. A scripted frontend says no: a program
   // that only polls then never idles into sleep, so a script runs as fast as it can.
   virtual bool watched() const { return true; }
+
+  // The machine has nothing to do until `t` (an idle program, or one held to its
+  // pace). A frontend whose thread must go back to its host meanwhile (a browser
+  // page's) gives it back here.
+  virtual void sleep_until(std::chrono::steady_clock::time_point t) {
+    std::this_thread::sleep_until(t);
+  }
 };
 
 }  // namespace pcv

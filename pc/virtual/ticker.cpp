@@ -22,7 +22,12 @@ void Machine::show_frame(Clock::time_point now) {
 void Machine::sleep_until(Clock::time_point t) {
   for (Clock::time_point now = Clock::now(); now < t; now = Clock::now()) {
     const Clock::time_point wake = frontend_ ? std::min(t, ticks_.next_frame) : t;
-    if (wake > now) std::this_thread::sleep_until(wake);
+    if (wake > now) {
+      if (frontend_)
+        frontend_->sleep_until(wake);
+      else
+        std::this_thread::sleep_until(wake);
+    }
     if (frontend_) {
       now = Clock::now();
       if (now >= ticks_.next_frame) show_frame(now);

@@ -150,6 +150,67 @@ TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
   }
 }
 
+// Echoes keys until Esc, blocking for each: keys read in one block leave no poll.
+int echo() {
+  for (;;) {
+    const int c = pc::con_getch();
+    if (c == 27) return 0;
+    pc::con_printf("%c", c);
+  }
+}
+
+// Two keys come in one block, the program echoes them and blocks again, and a
+// screenshot is taken then: a dump in the screenshot's place in the record shows them.
+class ScreenshotInABlock : public pcv::Frontend {
+ public:
+  explicit ScreenshotInABlock(host::Recorder* r) : recorder_(r), input_(r) {}
+  void frame(pcv::Machine&) override {}
+  bool wait_input(pcv::Machine& m, int) override {
+    const host::InputTime now{m.input_polls(), true};
+    switch (calls_++) {
+      case 0:
+        input_.key(*pcv::key_by_name("a"));
+        input_.key(*pcv::key_by_name("b"));
+        break;
+      case 1:
+        recorder_->screenshot(now, "shot.png");
+        shot_vram = host::vram_bytes(m);
+        break;
+      default:
+        input_.key(*pcv::key_by_name("esc"));
+    }
+    input_.deliver(m, now);
+    return true;
+  }
+  std::vector<uint8_t> shot_vram;
+
+ private:
+  host::Recorder* recorder_;
+  host::HostInput input_;
+  int calls_ = 0;
+};
+
+TEST(RecordReplay, AScreenshotInABlockReplaysAfterTheKeysReadInIt) {
+  host_test::TempDir dir;
+  const std::string record = dir.file("record.txt");
+  std::vector<uint8_t> shot;
+  {
+    host::Recorder recorder(record);
+    ScreenshotInABlock user(&recorder);
+    ASSERT_EQ(run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, echo).status, 0);
+    recorder.finish();
+    shot = user.shot_vram;
+  }
+  std::string script = host_test::read_file(record);
+  const size_t at = script.find("# screenshot shot.png");
+  ASSERT_NE(at, std::string::npos) << script;
+  script.replace(at, std::string("# screenshot shot.png").size(), "vram " + dir.file("shot.vram"));
+  host::HeadlessFrontend replay(host::parse_script(script, "record"));
+  EXPECT_EQ(run_on([&](pcv::Machine& m) { replay.attach(m); }, echo).status, 0);
+  const std::string dumped = host_test::read_file(dir.file("shot.vram"));
+  EXPECT_TRUE(std::vector<uint8_t>(dumped.begin(), dumped.end()) == shot) << script;
+}
+
 TEST(RecordReplay, KeysRecordAsScriptWords) {
   // Every key a frontend can deliver has a word that reads back as the same key.
   for (const char* name : {"a", "Z", "#", "space", "enter", "esc", "backspace", "tab", "f1", "f12",

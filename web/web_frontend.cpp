@@ -1,0 +1,254 @@
+#include "web/web_frontend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "host/vram_dump.h"
+#include "web/page.h"
+
+namespace web {
+
+namespace {
+
+// The page's events, as web/page.js queues them.
+enum Event : int {
+  kNone = 0,
+  kKey = 1,      // v[0] alt, v[1] ctrl, text: the key's name or character
+  kMove = 2,     // v[0], v[1]: screen pixels
+  kButtons = 3,  // v[0]: the buttons held, pcv::MouseButton bits
+  kPause = 4,    // pause or resume
+  kShot = 5,     // a screenshot
+  kDump = 6,     // the video memory, for the page's tests
+  kRecord = 7,   // the session so far, for a download
+};
+
+// clang-format off
+EM_JS(void, page_yield, (int ms), {
+  Asyncify.handleSleep(function(wake) { Module.page.sleep(ms, wake); });
+});
+EM_JS(int, page_next_event, (int* v, char* text, int cap), {
+  const e = Module.page.events.shift();
+  if (!e) return 0;
+  HEAP32[v >> 2] = e.a | 0;
+  HEAP32[(v >> 2) + 1] = e.b | 0;
+  stringToUTF8(e.text || "", text, cap);
+  return e.kind;
+});
+EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int cursor), {
+  Module.page.show(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, aspect, cursor);
+});
+EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
+// clang-format on
+
+}  // namespace
+
+bool map_key(const std::string& name, bool alt, bool ctrl, pcv::Key& out) {
+  // As the window maps its keys: a letter or digit with Alt, a letter with Ctrl, named
+  // keys with or without them; other characters come as themselves.
+  const bool single = name.size() == 1;
+  if (single && !alt && !ctrl) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c >= 0x80) return false;
+    const auto k = pcv::key_for_char(static_cast<char>(c));
+    if (k) out = *k;
+    return k.has_value();
+  }
+  std::string base = name;
+  if (single) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    const bool letter = c >= 'a' && c <= 'z', digit = c >= '0' && c <= '9';
+    if (!(letter || (alt && digit))) return false;
+    base = std::string(1, c);
+  }
+  // The modified key when the keyboard has it, else the key itself, as Shift+F1 or
+  // Ctrl+Enter reads like F1 and Enter.
+  const char* prefix = alt ? "alt+" : ctrl ? "ctrl+" : nullptr;
+  if (prefix != nullptr) {
+    if (const auto k = pcv::key_by_name(prefix + base)) {
+      out = *k;
+      return true;
+    }
+    if (single) return false;
+  }
+  const auto k = pcv::key_by_name(base);
+  if (k) out = *k;
+  return k.has_value();
+}
+
+WebFrontend::WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay)
+    : recorder_(recorder), replay_(std::move(replay)), input_(recorder) {}
+
+void WebFrontend::attach(pcv::Machine& m) {
+  machine_ = &m;
+  if (replay_) {
+    // The replay's commands due before the first poll run as in a headless run; its
+    // alarm is kept, the frontend is this one.
+    replay_->attach(m);
+    const uint64_t alarm = m.poll_alarm();
+    m.set_frontend(this);
+    m.set_poll_alarm(alarm);
+  } else {
+    m.set_frontend(this);
+  }
+  present(m);
+}
+
+void WebFrontend::present(const pcv::Machine& m) {
+  pcv::render_frame(m, frame_);
+  if (!stale_ && frame_.pixels == shown_) {
+    if (still_frames_ < kStillFrames) ++still_frames_;
+    return;
+  }
+  still_frames_ = 0;
+  shown_.swap(frame_.pixels);  // the next render writes every pixel again
+  stale_ = false;
+  // 0xAARRGGBB words to the canvas's bytes R, G, B, A (little-endian words 0xAABBGGRR).
+  canvas_.resize(shown_.size());
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    const uint32_t p = shown_[i];
+    canvas_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+  }
+  page_show(canvas_.data(), frame_.width, frame_.height, frame_.pixel_aspect,
+            m.mouse_driver.cursor_visible() ? 1 : 0);
+}
+
+bool WebFrontend::yield(pcv::Machine& m, int ms) {
+  page_yield(std::max(ms, 0));
+  return pump(m);
+}
+
+void WebFrontend::screenshot(const pcv::Machine& m, host::InputTime at) {
+  pcv::Frame f;
+  pcv::render_frame(m, f);
+  page_screenshot(f, host::vram_bytes(m));
+  if (recorder_ != nullptr) recorder_->screenshot(at, "page screenshot");
+}
+
+bool WebFrontend::pump(pcv::Machine& m) {
+  int v[2] = {0, 0};
+  char text[32];
+  bool any = false;
+  for (int kind; (kind = page_next_event(v, text, sizeof text)) != kNone;) {
+    any = true;
+    switch (kind) {
+      case kPause:
+        paused_ = !paused_;
+        page_paused(paused_ ? 1 : 0);
+        break;
+      case kShot:
+        if (blocked_ || paused_) {  // now: the picture stands still
+          screenshot(m, {m.input_polls(), blocked_});
+        } else {
+          // At the program's next input poll: a point a replay can name exactly.
+          shot_due_ = true;
+          m.set_poll_alarm(m.input_polls() + 1);
+        }
+        break;
+      case kDump:
+        page_dump(host::vram_bytes(m), m.console.transcript());
+        break;
+      case kRecord:
+        if (recorder_ != nullptr) recorder_->finish();
+        page_record_ready();
+        break;
+      default:
+        if (paused_ || replaying()) break;  // the machine takes no input now
+        if (kind == kKey) {
+          pcv::Key k;
+          if (map_key(text, v[0] != 0, v[1] != 0, k)) input_.key(k);
+        } else if (kind == kMove) {
+          // Screen pixels of the displayed picture, clamped to it.
+          input_.move(std::clamp(v[0], 0, std::max(frame_.width - 1, 0)),
+                      std::clamp(v[1], 0, std::max(frame_.height - 1, 0)));
+        } else if (kind == kButtons) {
+          held_ = static_cast<uint8_t>(v[0] & (pcv::kLeft | pcv::kRight | pcv::kMiddle));
+          input_.buttons(held_);
+        }
+        break;
+    }
+  }
+  return any;
+}
+
+void WebFrontend::frame(pcv::Machine& m) {
+  // One turn of the page's event loop a frame: it draws and delivers its events. A
+  // program that waited for a key or slept since the last frame gave it that turn.
+  const bool waiting = waited_, slept = slept_;
+  waited_ = slept_ = false;
+  const bool input = waiting || slept ? pump(m) : yield(m, 0);
+  if (paused_) {
+    stale_ = true;
+    present(m);
+    while (paused_) yield(m, 100);  // the machine stands still; the page stays live
+  }
+  // A program waiting for a key changes nothing but the blink phases once its picture
+  // is shown; a picture that has stood still a while is looked at on every fourth
+  // frame only.
+  ++frames_;
+  if (!waiting || input) settled_ = false;
+  const bool due = waiting ? !settled_ || m.frame_count() % kBlinkStep == 0
+                           : input || still_frames_ < kStillFrames || frames_ % kStillStride == 0;
+  if (due) present(m);
+  if (waiting && !input) settled_ = true;
+  if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
+}
+
+void WebFrontend::replay_done(pcv::Machine& m) {
+  replay_.reset();
+  page_replay_done(host::vram_bytes(m), m.console.transcript());
+  m.set_poll_alarm(m.input_polls() + 1);
+}
+
+void WebFrontend::input_poll(pcv::Machine& m) {
+  m.set_poll_alarm(UINT64_MAX);
+  if (shot_due_) {
+    shot_due_ = false;
+    screenshot(m, {m.input_polls(), false});
+  }
+  if (replay_) {
+    try {
+      replay_->input_poll(m);
+      return;
+    } catch (const pcv::InputExhausted&) {
+      // Where the headless run of the script ends: the page goes on live from here.
+      replay_done(m);
+    }
+  }
+  deliver(m, false);
+}
+
+void WebFrontend::deliver(pcv::Machine& m, bool blocked) {
+  if (input_.empty()) return;
+  // The driver maps positions onto text cells by the picture last composed: compose
+  // the one on screen now.
+  pcv::render_frame(m, frame_);
+  input_.deliver(m, {m.input_polls(), blocked});
+}
+
+bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
+  if (replay_) {
+    if (replay_->wait_input(m, timeout_ms)) return true;
+    replay_done(m);  // where the headless run ends, blocked on a key
+  }
+  blocked_ = true;
+  waited_ = !yield(m, timeout_ms);
+  blocked_ = false;
+  if (!paused_) deliver(m, true);
+  return true;
+}
+
+void WebFrontend::sleep_until(std::chrono::steady_clock::time_point t) {
+  // The idle sleep is time the page gets: its input is taken in meanwhile.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
+  // An idle program gets a frame's time at least: page input still wakes it at once,
+  // and the tab stays quiet meanwhile.
+  if (machine_ != nullptr && left.count() > 0) {
+    yield(*machine_, static_cast<int>(std::clamp<int64_t>(left.count(), kMinSleepMs, 1000)));
+    slept_ = true;
+  }
+}
+
+}  // namespace web

@@ -1,0 +1,74 @@
+// The page's frontend: shows the machine's frames on the page's canvas and turns the
+// page's keys, pointer and buttons into PC keys and mouse driver input, or replays a
+// headless script and then goes on live. The program never returns to the browser, so
+// every frame, idle sleep and wait for input gives the thread back to the page for a
+// moment (Asyncify) and takes the page's events in when it returns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/headless_frontend.h"
+#include "host/host_input.h"
+#include "host/recorder.h"
+#include "pc/virtual/frame.h"
+#include "pc/virtual/frontend.h"
+#include "pc/virtual/machine.h"
+
+namespace web {
+
+// The key a page key gives the PC: `name` is a name of the keyboard's table ("esc",
+// "f1", "up"...) or a single character, as the page's keyboard event says it.
+bool map_key(const std::string& name, bool alt, bool ctrl, pcv::Key& out);
+
+class WebFrontend : public pcv::Frontend {
+ public:
+  // Records live input into `recorder` (may be null); replays `replay` first when given.
+  WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay);
+
+  // Installs the frontend on the machine (and the replay's first commands).
+  void attach(pcv::Machine& m);
+
+  void frame(pcv::Machine& m) override;
+  bool wait_input(pcv::Machine& m, int timeout_ms) override;
+  void input_poll(pcv::Machine& m) override;
+  void sleep_until(std::chrono::steady_clock::time_point t) override;
+
+ private:
+  void present(const pcv::Machine& m);
+  // Gives the thread to the page for up to `ms` (0: one turn of its event loop; page
+  // input ends the wait early), then takes its events in. False when none came.
+  bool yield(pcv::Machine& m, int ms);
+  bool pump(pcv::Machine& m);
+  void deliver(pcv::Machine& m, bool blocked);
+  void replay_done(pcv::Machine& m);
+  void screenshot(const pcv::Machine& m, host::InputTime at);
+  bool replaying() const { return replay_ != nullptr; }
+
+  pcv::Machine* machine_ = nullptr;
+  host::Recorder* recorder_;
+  std::unique_ptr<host::HeadlessFrontend> replay_;
+  host::HostInput input_;
+  pcv::Frame frame_;
+  std::vector<uint32_t> shown_;   // the picture on the canvas
+  std::vector<uint32_t> canvas_;  // the same as the canvas's RGBA bytes
+  bool stale_ = true;
+  static constexpr int kStillFrames = 30;  // frames unchanged before the slower rate
+  static constexpr uint32_t kStillStride = 4;
+  int still_frames_ = 0;
+  uint32_t frames_ = 0;
+  bool paused_ = false;
+  bool blocked_ = false;
+  bool waited_ = false;  // the program waited for a key, and no input came, since the last frame
+  bool slept_ = false;   // the program slept since the last frame
+  bool settled_ = false;  // the picture of the program waiting for a key is shown
+  // The cards' cursor and character blinks change phase at multiples of 8 frames.
+  static constexpr uint32_t kBlinkStep = 8;
+  static constexpr int kMinSleepMs = 16;
+  bool shot_due_ = false;  // a screenshot at the program's next input poll
+  uint8_t held_ = 0;
+};
+
+}  // namespace web
