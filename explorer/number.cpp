@@ -1,6 +1,7 @@
 #include "explorer/number.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "pc/dos/runtime.h"
 
@@ -19,21 +20,23 @@ double text_to_double(const char* text, const char** end) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
 
-  // Mantissa; `scale` estimates the decimal exponent of the leading nonzero digit,
-  // which is all that is needed to tell an overflow from an underflow below.
+  // Mantissa; `scale` is the decimal exponent of the leading nonzero digit, which is
+  // all that is needed to tell an overflow from an underflow below. It counts digits
+  // exactly (a text cannot hold more than int64_t of them) and the exponent saturates
+  // far beyond any digit count, so the sign of the sum is right for any length.
   const char* const digits = p;
-  int mantissa_digits = 0;
-  long scale = 0;
+  int64_t mantissa_digits = 0;
+  int64_t scale = 0;
   bool seen_nonzero = false;
   for (; is_digit(*p); ++p, ++mantissa_digits) {
     if (*p != '0') seen_nonzero = true;
-    if (seen_nonzero && scale < 100000) ++scale;
+    if (seen_nonzero) ++scale;
   }
   if (*p == '.') {
     ++p;
     for (; is_digit(*p); ++p, ++mantissa_digits) {
       if (*p != '0') seen_nonzero = true;
-      if (!seen_nonzero && scale > -100000) --scale;
+      if (!seen_nonzero) --scale;
     }
   }
   if (mantissa_digits == 0) {
@@ -47,9 +50,10 @@ double text_to_double(const char* text, const char** end) {
     bool exp_negative = false;
     if (*q == '+' || *q == '-') exp_negative = *q++ == '-';
     if (is_digit(*q)) {
-      long e = 0;
+      constexpr int64_t kExponentCap = 100'000'000'000'000'000;  // e * 10 + 9 stays in range
+      int64_t e = 0;
       for (; is_digit(*q); ++q)
-        if (e < 100000) e = e * 10 + (*q - '0');
+        if (e < kExponentCap) e = e * 10 + (*q - '0');
       scale += exp_negative ? -e : e;
       p = q;
     }

@@ -1,8 +1,10 @@
 #include "host/headless_frontend.h"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "host/png_writer.h"
 #include "host/vram_dump.h"
@@ -32,6 +34,24 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
+// Script text as a message shows it: bytes that are not printable ASCII (a NUL would
+// end the message where it is printed) as \xNN.
+std::string shown(std::string_view s) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
 template <typename T>
 bool number(std::string_view s, T& out) {
   const char* end = s.data() + s.size();
@@ -51,19 +71,19 @@ struct LineParser {
   int line;
 
   [[noreturn]] void fail(const std::string& why) const {
-    throw ScriptError(file + ":" + std::to_string(line) + ": " + why);
+    throw ScriptError(shown(file) + ":" + std::to_string(line) + ": " + why);
   }
   void want_args(const std::vector<std::string_view>& w, size_t n, const char* form) const {
     if (w.size() != n + 1) fail(std::string("expected '") + form + "'");
   }
   int coordinate(std::string_view s) const {
     int v = 0;
-    if (!number(s, v) || v < -32768 || v > 32767) fail("bad coordinate '" + std::string(s) + "'");
+    if (!number(s, v) || v < -32768 || v > 32767) fail("bad coordinate '" + shown(s) + "'");
     return v;
   }
   uint8_t button(std::string_view s) const {
     const uint8_t b = button_from_name(s);
-    if (b == 0) fail("unknown button '" + std::string(s) + "' (left, right or middle)");
+    if (b == 0) fail("unknown button '" + shown(s) + "' (left, right or middle)");
     return b;
   }
 
@@ -76,7 +96,7 @@ struct LineParser {
       c.op = Command::Op::key;
       want_args(w, 1, "key K");
       const auto k = pcv::key_by_name(w[1]);
-      if (!k) fail("unknown key '" + std::string(w[1]) + "'");
+      if (!k) fail("unknown key '" + shown(w[1]) + "'");
       c.keys.push_back(*k);
     } else if (op == "type") {
       c.op = Command::Op::type;
@@ -103,15 +123,18 @@ struct LineParser {
     } else if (op == "wait") {
       c.op = Command::Op::wait;
       want_args(w, 1, "wait N");
-      if (!number(w[1], c.count)) fail("bad poll count '" + std::string(w[1]) + "'");
+      if (!number(w[1], c.count)) fail("bad poll count '" + shown(w[1]) + "'");
     } else if (op == "shot" || op == "vram") {
       c.op = op == "shot" ? Command::Op::shot : Command::Op::vram;
       c.path = std::string(trim(text.substr(op.size())));
       if (c.path.empty()) fail(op == "shot" ? "expected 'shot FILE.png'" : "expected 'vram FILE'");
       if (op == "shot" && !(c.path.size() > 4 && c.path.ends_with(".png")))
         fail("a screenshot's file name ends in .png");
+      // The system would take the name only up to the NUL: another file than written.
+      if (c.path.find('\0') != std::string::npos)
+        fail("a file name cannot hold a NUL byte: '" + shown(c.path) + "'");
     } else {
-      fail("unknown command '" + std::string(op) + "'");
+      fail("unknown command '" + shown(op) + "'");
     }
     return c;
   }
@@ -138,12 +161,20 @@ Script parse_script(std::string_view text, const std::string& file) {
 }
 
 Script load_script(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path + ": cannot read the script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ScriptError(path + ": cannot read the script");
-  return parse_script(text.str(), path);
+  // A directory opens as a stream on Linux and only its reads fail: every read is
+  // checked, so anything that is not a readable file is an error with its reason.
+  const auto fail = [&] {
+    throw ScriptError(shown(path) + ": cannot read the script: " + std::strerror(errno));
+  };
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                           &std::fclose);
+  if (!in) fail();
+  std::string text;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) text.append(buf, n);
+  if (std::ferror(in.get())) fail();
+  return parse_script(text, path);
 }
 
 namespace {

@@ -71,6 +71,9 @@ int con_getline(char* buf, int size);
 #elif defined(PC_TRACED)
 // Test builds only: the virtual PC behind a recorder (tests/virtual/trace).
 #include "pc_traced_inline.h"
+#elif defined(PC_CHECKED_STORES)
+// The fuzz build's library: the virtual PC, with every store shown to a checker first.
+#include "fuzz/checked_pc_inline.h"
 #else
 #include "pc/virtual/pc_inline.h"
 #endif

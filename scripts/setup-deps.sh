@@ -3,7 +3,7 @@
 # one line says which; apt's own output goes to a log file, shown by path on failure.
 # Only the missing packages are installed, without recommended ones; nothing else is
 # upgraded beyond what they need.
-# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--package]
+# Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz] [--package]
 #   --tests    also what the test suites need (GoogleTest, Google Benchmark, a virtual X
 #              server and xdotool for the window tests)
 #   --dos      also what the DOS build, its archive and its checks need (32-bit headers,
@@ -12,6 +12,8 @@
 #              GoogleTest's sources)
 #   --web      also what the page needs: emscripten, node and npm, python3 to serve it,
 #              Chromium for its tests
+#   --fuzz     also what the fuzz targets need (clang and its libFuzzer and sanitizer
+#              run-times)
 #   --package  also what the Debian package and its install check need (dpkg-dev and
 #              file for cpack, groff for the manual page, desktop-file-utils, unzip)
 set -euo pipefail
@@ -29,6 +31,7 @@ for flag in "$@"; do
       # node with its npm: any installed node will do, else Debian's.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --package) packages+=(dpkg-dev file groff-base desktop-file-utils unzip) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac

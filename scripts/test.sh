@@ -21,4 +21,5 @@ cmake --build build-sanitize -j"$jobs"
 scripts/test-wasm.sh
 scripts/test-dos.sh
 scripts/test-web.sh
+scripts/test-fuzz.sh
 scripts/test-install.sh

@@ -72,4 +72,31 @@ TEST(TextToDouble, RoundsCorrectly) {
   EXPECT_EQ(bits(explorer::text_to_double("2.2250738585072014e-308")), 0x0010000000000000u);
 }
 
+// Long texts: the digits count in full against the exponent, however many there are,
+// both for the magnitude beyond the range and for values back inside it.
+TEST(TextToDouble, AnyNumberOfDigits) {
+  const std::string zeros(150000, '0');
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"1" + zeros.substr(1) + "e-100000", HUGE_VAL},         // 1e49999
+      {"0." + zeros + "1e100001", 0.0},                       // 1e-50000
+      {"1" + zeros.substr(1) + "e-149990", 1e9},
+      {"0." + zeros + "1e150000", 0.1},
+      {"-0." + zeros + "15e150309", -1.5e308},
+      {"3" + zeros.substr(1) + "e-150323", 4.9406564584124654e-324},
+      {"1" + zeros.substr(1) + "e-150323", 0.0},
+      {"0." + zeros + "1e99999999999999999999999", HUGE_VAL},
+      {"1" + zeros + "e-99999999999999999999999", 0.0},
+      {"1e+11110000000000000000000012646344259371037115", HUGE_VAL},  // no overflow counting
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12) + "... " + std::to_string(c.text.size()) + " characters");
+    const char* end = nullptr;
+    EXPECT_EQ(bits(explorer::text_to_double(c.text.c_str(), &end)), bits(c.value));
+    EXPECT_EQ(end, c.text.c_str() + c.text.size());
+  }
+}
+
 }  // namespace

@@ -116,6 +116,28 @@ TEST(Headless, ExitStatus) {
   }
 }
 
+// A script that cannot be read is a bad command line: status 2 with the reason, and
+// the program never starts (a directory opens as a file on Linux; only its reads fail).
+TEST(Headless, UnreadableScriptEndsWithStatus2AndTheReason) {
+  TempDir dir;
+  const std::pair<std::string, const char*> cases[] = {
+      {dir.path().string(), "cannot read the script: Is a directory"},
+      {dir.file("missing.txt"), "cannot read the script: No such file or directory"},
+  };
+  for (const auto& [path, why] : cases) {
+    bool ran = false;
+    testing::internal::CaptureStderr();
+    const int status = host::run_command_line({"--headless", path}, [&] {
+      ran = true;
+      return 0;
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, host::kExitUsage) << path;
+    EXPECT_FALSE(ran) << path;
+    EXPECT_NE(err.find(path + ": " + why), std::string::npos) << err;
+  }
+}
+
 TEST(Headless, TranscriptWrittenWhenTheScriptRunsOut) {
   TempDir dir;
   const auto r = run_script(dir, "type x\n", [] {

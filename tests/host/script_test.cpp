@@ -91,8 +91,38 @@ TEST(Script, MalformedLinesNameFileLineAndReason) {
   }
 }
 
+// Bytes that are not printable ASCII show as \xNN, so a NUL cannot end the message
+// early and raw bytes never reach the terminal; the file name too.
+TEST(Script, UnprintableBytesShowAsHex) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"ju\0mp 3"s, "s\\x09.txt:1: unknown command 'ju\\x00mp'"},
+      {"key \x1b[2J"s, "s\\x09.txt:1: unknown key '\\x1B[2J'"},
+      {"mouse 1 \xff"s, "s\\x09.txt:1: bad coordinate '\\xFF'"},
+      {"press l\x7f"s, "s\\x09.txt:1: unknown button 'l\\x7F' (left, right or middle)"},
+      {"wait 5\0"s, "s\\x09.txt:1: bad poll count '5\\x00'"},
+      {"vram a\0b"s, "s\\x09.txt:1: a file name cannot hold a NUL byte: 'a\\x00b'"},
+  };
+  for (const auto& [line, why] : cases) {
+    try {
+      host::parse_script(line, "s\t.txt");
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const host::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), why);
+    }
+  }
+}
+
 TEST(Script, UnreadableFileIsAnError) {
-  EXPECT_THROW(host::load_script("/nonexistent/dir/script.txt"), host::ScriptError);
+  for (const char* path : {"/nonexistent/dir/script.txt", "/"}) {
+    try {
+      host::load_script(path);
+      ADD_FAILURE() << "read: " << path;
+    } catch (const host::ScriptError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(std::string(path) + ": cannot read the script: "))
+          << e.what();
+    }
+  }
 }
 
 }  // namespace

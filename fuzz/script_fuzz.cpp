@@ -1,0 +1,51 @@
+// The headless script parser on any text: a script parses, or the first bad line is
+// reported as "FILE:LINE: reason" with a line that exists and nothing unprintable in
+// the message; never a crash. What parses is checked for what every command needs.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/headless_frontend.h"
+
+namespace {
+
+[[noreturn]] void fault(const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  size_t lines = 1;
+  for (const char c : text) lines += c == '\n';
+  try {
+    const host::Script s = host::parse_script(text, "fuzz.txt");
+    int last_line = 0;
+    for (const host::Command& c : s.commands) {
+      if (c.line <= last_line || static_cast<size_t>(c.line) > lines) fault("line numbers out of order");
+      last_line = c.line;
+      using Op = host::Command::Op;
+      if ((c.op == Op::key && c.keys.size() != 1) || (c.op == Op::type && c.keys.empty()))
+        fault("a key command without its keys");
+      if ((c.op == Op::shot || c.op == Op::vram) && c.path.empty()) fault("an action without a file");
+      if (c.x < -32768 || c.x > 32767 || c.y < -32768 || c.y > 32767) fault("coordinate out of range");
+    }
+  } catch (const host::ScriptError& e) {
+    const std::string m = e.what();
+    const std::string head = "fuzz.txt:";
+    size_t i = head.size();
+    size_t line = 0;
+    while (i < m.size() && m[i] >= '0' && m[i] <= '9') line = line * 10 + static_cast<size_t>(m[i++] - '0');
+    if (!m.starts_with(head) || i == head.size() || m.compare(i, 2, ": ") != 0 || m.size() == i + 2)
+      fault("not FILE:LINE: reason: " + m);
+    if (line == 0 || line > lines) fault("no such line: " + m);
+    for (const char c : m)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+        fault("unprintable byte in the message");
+  }
+  return 0;
+}
