@@ -153,6 +153,20 @@ Script parse_script(std::string_view text, const std::string& file) {
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     const std::string_view t = trim(raw);
     if (t.empty() || t.front() == '#') continue;
+    const std::vector<std::string_view> w = words(t);
+    if (w[0] == "machine") {
+      const auto fail = [&](const std::string& why) {
+        throw ScriptError(file + ":" + std::to_string(line) + ": " + why);
+      };
+      if (s.has_machine || !s.commands.empty())
+        fail("'machine' comes once, before the first input");
+      const std::vector<std::string> options(w.begin() + 1, w.end());
+      if (std::string why = parse_machine_options(options, s.machine, s.machine_given);
+          !why.empty())
+        fail(why);
+      s.has_machine = true;
+      continue;
+    }
     // From the first word on; the end stays as written (it is text for `type`).
     s.commands.push_back(
         LineParser{file, line}.parse(raw.substr(static_cast<size_t>(t.data() - raw.data()))));
@@ -292,6 +306,38 @@ void HeadlessFrontend::input_poll(pcv::Machine& m) {
 bool HeadlessFrontend::wait_input(pcv::Machine& m, int) {
   advance(m, true);
   return !m.keyboard.empty();
+}
+
+void take_recorded_machine(const Script& script, Options& o) {
+  if (!script.has_machine) return;
+  const pcv::Config& r = script.machine;
+  pcv::Config& c = o.config;
+  std::string recorded, given;
+  const auto differs = [&](bool named, bool same, const std::string& rec, const std::string& cmd) {
+    if (!named || same) return false;
+    recorded += (recorded.empty() ? "" : " ") + rec;
+    given += (given.empty() ? "" : " ") + cmd;
+    return true;
+  };
+  const auto size = [](const pcv::Config& k) {
+    return "--user-mode " + std::to_string(k.user_width) + "x" + std::to_string(k.user_height);
+  };
+  const auto mouse = [](bool on) { return std::string(on ? "a mouse driver" : "--no-mouse"); };
+  const auto ansi = [](bool on) { return std::string(on ? "--ansi" : "no ANSI driver"); };
+  if (!differs(o.given.adapter, r.adapter == c.adapter,
+               std::string("--adapter ") + pcv::adapter_name(r.adapter),
+               std::string("--adapter ") + pcv::adapter_name(c.adapter)))
+    c.adapter = r.adapter;
+  if (!differs(o.given.user_mode, r.user_width == c.user_width && r.user_height == c.user_height,
+               size(r), size(c))) {
+    c.user_width = r.user_width;
+    c.user_height = r.user_height;
+  }
+  if (!differs(o.given.mouse, r.mouse == c.mouse, mouse(r.mouse), mouse(c.mouse))) c.mouse = r.mouse;
+  if (!differs(o.given.ansi, r.ansi == c.ansi, ansi(r.ansi), ansi(c.ansi))) c.ansi = r.ansi;
+  if (!recorded.empty())
+    std::fprintf(stderr, "map-explorer: %s was recorded with %s; the command line's %s holds\n",
+                 script.file.c_str(), recorded.c_str(), given.c_str());
 }
 
 }  // namespace host

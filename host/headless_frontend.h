@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/options.h"
 #include "pc/virtual/frontend.h"
 #include "pc/virtual/keyboard.h"
 #include "pc/virtual/machine.h"
@@ -31,6 +32,11 @@ struct Command {
 struct Script {
   std::string file;
   std::vector<Command> commands;
+  // A `machine` line (a record's header): the machine the input was made on, and
+  // which of its options the line names.
+  bool has_machine = false;
+  pcv::Config machine;
+  MachineGiven machine_given;
 };
 
 // A malformed script: what() is "FILE:LINE: reason".
@@ -40,6 +46,10 @@ struct ScriptError : std::runtime_error {
 
 // Parses the whole text before anything runs; throws ScriptError at the first bad line.
 Script parse_script(std::string_view text, const std::string& file);
+
+// A replay builds the machine its record names, except where the command line names an
+// option itself: that holds, with one warning on standard error naming both.
+void take_recorded_machine(const Script& script, Options& o);
 // Reads and parses a script file; a file that cannot be read is a ScriptError too.
 Script load_script(const std::string& path);
 

@@ -22,11 +22,19 @@ void HostInput::move(int x, int y) {
 
 void HostInput::buttons(uint8_t held) { queue_.push_back({Input::Kind::buttons, {}, 0, 0, held}); }
 
-void HostInput::deliver(pcv::Machine& m, InputTime at) {
+void HostInput::action(uint8_t code) { queue_.push_back({Input::Kind::action, {}, 0, 0, code}); }
+
+int HostInput::deliver(pcv::Machine& m, InputTime at) {
   uint8_t pressed_now = 0;
+  int action = -1;
   size_t i = 0;
   for (; i < queue_.size(); ++i) {
     const Input& in = queue_[i];
+    if (in.kind == Input::Kind::action) {
+      action = in.held;
+      ++i;
+      break;
+    }
     if (in.kind == Input::Kind::key) {
       if (!m.keyboard.push(in.key)) break;
       if (recorder_ != nullptr) recorder_->key(at, in.key);
@@ -52,6 +60,7 @@ void HostInput::deliver(pcv::Machine& m, InputTime at) {
     }
   }
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(i));
+  return action;
 }
 
 }  // namespace host

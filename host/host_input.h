@@ -19,20 +19,24 @@ class HostInput {
   void key(pcv::Key k);
   void move(int x, int y);     // screen pixels of the displayed picture
   void buttons(uint8_t held);  // pcv::MouseButton bits
+  // A host action in the input's order (a screenshot, say): delivery stops at it and
+  // hands its code back, so that it happens between the inputs around it.
+  void action(uint8_t code);
   bool empty() const { return queue_.empty(); }
 
   // Moves what the machine can take now into it, in order, and records it as
   // received at `at`. A full keyboard queue holds the rest back, and so does a button
   // released in the same delivery that pressed it, so that a program that polls the
-  // button state sees every click.
-  void deliver(pcv::Machine& m, InputTime at);
+  // button state sees every click. Returns the code of the action it stopped at (taken
+  // off the queue), or -1.
+  int deliver(pcv::Machine& m, InputTime at);
 
  private:
   struct Input {
-    enum class Kind : uint8_t { key, move, buttons } kind;
+    enum class Kind : uint8_t { key, move, buttons, action } kind;
     pcv::Key key{};
     int x = 0, y = 0;
-    uint8_t held = 0;
+    uint8_t held = 0;  // buttons: the bits held; action: its code
   };
 
   Recorder* recorder_;

@@ -30,6 +30,7 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     auto a = pcv::adapter_from_name(value);
     if (!a) return "unknown adapter '" + v + "'";
     o.config.adapter = *a;
+    o.given.adapter = true;
   } else if (name == "--user-mode") {
     const size_t x = value.find('x');
     uint32_t w = 0, h = 0;
@@ -39,6 +40,7 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     if (std::string why = pcv::check_user_size(w, h); !why.empty()) return why;
     o.config.user_width = static_cast<uint16_t>(w);
     o.config.user_height = static_cast<uint16_t>(h);
+    o.given.user_mode = true;
   } else if (name == "--pace") {
     uint32_t n = 0;
     if (!parse_number(value, 0, 100000000, n))
@@ -94,9 +96,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       return r;
     }
     if (name == "--no-mouse")
-      o.config.mouse = false;
+      o.config.mouse = false, o.given.mouse = true;
     else if (name == "--ansi")
-      o.config.ansi = true;
+      o.config.ansi = true, o.given.ansi = true;
     else if (name == "--fullscreen")
       o.fullscreen = true;
     else if (name == "--help" || name == "-h")
@@ -113,6 +115,33 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   else if (!o.tour_dir.empty() && (!o.headless_script.empty() || !o.record_path.empty()))
     r.error = "--tour runs its own script: it goes with neither --headless nor --record";
   return r;
+}
+
+std::string machine_options(const pcv::Config& c) {
+  std::string s = std::string("--adapter ") + pcv::adapter_name(c.adapter) + " --user-mode " +
+                  std::to_string(c.user_width) + "x" + std::to_string(c.user_height);
+  if (!c.mouse) s += " --no-mouse";
+  if (c.ansi) s += " --ansi";
+  return s;
+}
+
+std::string parse_machine_options(const std::vector<std::string>& words, pcv::Config& config,
+                                  MachineGiven& given) {
+  for (const std::string& w : words) {
+    const std::string_view name = std::string_view(w).substr(0, w.find('='));
+    if (!name.starts_with("-")) continue;  // a value
+    if (name != "--adapter" && name != "--user-mode" && name != "--no-mouse" && name != "--ansi")
+      return "'" + w + "' is not a machine option (--adapter, --user-mode, --no-mouse, --ansi)";
+  }
+  ParsedOptions p = parse_options(words);
+  if (!p.ok()) return p.error;
+  config.adapter = p.options.config.adapter;
+  config.user_width = p.options.config.user_width;
+  config.user_height = p.options.config.user_height;
+  config.mouse = p.options.config.mouse;
+  config.ansi = p.options.config.ansi;
+  given = p.options.given;
+  return {};
 }
 
 std::string usage() {
@@ -136,10 +165,12 @@ std::string usage() {
          "  --help             show this text and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "In the window: F11 full screen, F12 screenshot (PNG in the current folder),\n"
-         "Pause to pause and resume.\n"
-         "Exit status: the program's own; 2 for a bad option or script; 3 when the\n"
-         "script is used up and the program still asks for a key.\n";
+         "In the window: F11 full screen, F12 screenshot of the screen's own pixels,\n"
+         "Shift+F12 screenshot as the window shows it (PNG files in the current folder),\n"
+         "Pause to pause and resume, Ctrl+F10 to grab and release the mouse.\n"
+         "Exit status: the program's own (0 when the window is closed); 2 for a bad\n"
+         "option or script; 3 when the script is used up and the program still asks\n"
+         "for a key.\n";
 }
 
 }  // namespace host

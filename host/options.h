@@ -9,8 +9,15 @@
 
 namespace host {
 
+// Which of the machine's options the command line named (a replay takes the record's
+// machine for the others).
+struct MachineGiven {
+  bool adapter = false, mouse = false, ansi = false, user_mode = false;
+};
+
 struct Options {
   pcv::Config config;
+  MachineGiven given;
   std::string headless_script;  // empty: the window frontend
   std::string tour_dir;         // the built-in headless tour, pictures into this folder
   std::string transcript_path;  // console transcript written at the end
@@ -29,6 +36,14 @@ struct ParsedOptions {
 
 // args excludes the program name.
 ParsedOptions parse_options(const std::vector<std::string>& args);
+
+// The machine options that build `config` (--adapter, --user-mode, and --no-mouse and
+// --ansi when set), as a record's `machine` line carries them.
+std::string machine_options(const pcv::Config& config);
+// Parses such words onto `config` and `given`; an error text, empty when they are good.
+// Only the machine options are taken.
+std::string parse_machine_options(const std::vector<std::string>& words, pcv::Config& config,
+                                  MachineGiven& given);
 
 std::string usage();
 inline constexpr const char* kVersionText = "map-explorer 0.1.0";

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/options.h"
 #include "pc/virtual/mouse_driver.h"
 
 namespace host {
@@ -35,9 +36,11 @@ std::string script_key_word(pcv::Key k) {
   return {};
 }
 
-Recorder::Recorder(const std::string& path) : path_(path), out_(path, std::ios::binary) {
+Recorder::Recorder(const std::string& path, const pcv::Config& machine)
+    : path_(path), out_(path, std::ios::binary) {
   if (!out_) throw std::runtime_error(path + ": cannot create the record");
-  out_ << "# map-explorer input record: replay with --headless\n";
+  out_ << "# map-explorer input record: replay with --headless\n"
+       << "machine " << machine_options(machine) << "\n";
 }
 
 void Recorder::at(InputTime t) {
@@ -72,13 +75,13 @@ void Recorder::release(InputTime t, uint8_t button) {
   out_ << "release " << button_word(button) << "\n";
 }
 
-void Recorder::screenshot(InputTime t, const std::string& file) {
+void Recorder::screenshot(InputTime t, const std::string& file, bool as_shown) {
   // Input that came earlier in this block is only queued when a replay gets here: the
   // picture comes once the program has read it and blocks again, which ends a wait.
   // The wait leaves the replay's count where it was.
   if (t.blocked && last_blocked_ && t.polls + 1 == last_) out_ << "wait 1\n";
   at(t);
-  out_ << "# screenshot " << file << "\n";
+  out_ << "# screenshot " << file << (as_shown ? " as shown" : "") << "\n";
 }
 
 void Recorder::finish() {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "pc/virtual/config.h"
 #include "pc/virtual/keyboard.h"
 
 namespace host {
@@ -19,16 +20,17 @@ struct InputTime {
 
 class Recorder {
  public:
-  // Throws std::runtime_error naming the file when it cannot be created.
-  explicit Recorder(const std::string& path);
+  // Throws std::runtime_error naming the file when it cannot be created. The header
+  // names the machine the input is made on, so that a replay builds the same one.
+  Recorder(const std::string& path, const pcv::Config& machine);
 
   void key(InputTime t, pcv::Key k);
   void mouse(InputTime t, int x, int y);
   void press(InputTime t, uint8_t button);
   void release(InputTime t, uint8_t button);
   // A host screenshot, as a comment at its place: a replay can be given a `shot`
-  // there to take the same picture.
-  void screenshot(InputTime t, const std::string& file);
+  // there to take the same picture (`as_shown`: the window's picture, not the screen's).
+  void screenshot(InputTime t, const std::string& file, bool as_shown = false);
   // Flushes the script; throws std::runtime_error when it could not be written.
   void finish();
 

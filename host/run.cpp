@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/headless_frontend.h"
 #include "host/recorder.h"
@@ -20,6 +21,27 @@ void say(const std::string& message) {
   std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
 }
 
+// What a user in the window would otherwise not see once it is gone: the program's
+// last console lines and its status.
+void report_end(const pcv::Machine& m, int status) {
+  const std::string& text = m.console.transcript();
+  std::vector<std::string> lines;
+  size_t end = text.size();
+  while (end > 0 && lines.size() < 5) {
+    const size_t start = text.rfind('\n', end - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    std::string line = text.substr(from, end - from);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) lines.insert(lines.begin(), line);
+    if (start == std::string::npos) break;
+    end = start;
+  }
+  std::string message = "the program ended with status " + std::to_string(status);
+  if (!lines.empty()) message += "; its last console lines:";
+  say(message);
+  for (const std::string& line : lines) std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
 bool write_transcript(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -29,13 +51,15 @@ bool write_transcript(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-int run(const Options& o, const Program& program) {
+int run(const Options& options, const Program& program) {
+  Options o = options;
   // Everything that can be wrong with the command line is found before the program
   // starts: a bad script, missing fonts, an unwritable record, no display.
   std::optional<Script> script;
   if (!o.headless_script.empty()) {
     try {
       script = load_script(o.headless_script);
+      take_recorded_machine(*script, o);
     } catch (const ScriptError& e) {
       say(e.what());
       return kExitUsage;
@@ -53,7 +77,7 @@ int run(const Options& o, const Program& program) {
   std::unique_ptr<Recorder> recorder;
   try {
     machine = std::make_unique<pcv::Machine>(o.config);
-    if (!o.record_path.empty()) recorder = std::make_unique<Recorder>(o.record_path);
+    if (!o.record_path.empty()) recorder = std::make_unique<Recorder>(o.record_path, o.config);
   } catch (const std::exception& e) {
     say(e.what());
     return kExitUsage;
@@ -82,6 +106,7 @@ int run(const Options& o, const Program& program) {
   }
 
   int status = 0;
+  bool ended_itself = false;  // by exit_process, not by returning or a closed window
   pcv::install(&m);
   try {
     if (headless)
@@ -91,6 +116,9 @@ int run(const Options& o, const Program& program) {
     status = program();
   } catch (const pcv::ProgramExit& e) {
     status = e.status;
+    ended_itself = true;
+  } catch (const WindowClosed&) {
+    status = 0;
   } catch (const pcv::InputExhausted&) {
     say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
         " is used up and the program is still waiting for input");
@@ -101,6 +129,12 @@ int run(const Options& o, const Program& program) {
   }
   pcv::install(nullptr);
   m.set_frontend(nullptr);
+  if (window && ended_itself) {
+    // A program that stops on its own (a start-up check, a fatal library error) leaves
+    // its last screen up to be read. One that returns (ESC in the menu) closes at once.
+    report_end(m, status);
+    window->show_ended(m, status);
+  }
   window.reset();
 
   if (!o.transcript_path.empty() && !write_transcript(o.transcript_path, m.console.transcript())) {
@@ -122,8 +156,7 @@ int run(const Options& o, const Program& program) {
 int run_command_line(const std::vector<std::string>& args, const Program& program) {
   const ParsedOptions p = parse_options(args);
   if (!p.ok()) {
-    say(p.error);
-    std::fputs(usage().c_str(), stderr);
+    say(p.error + " (try --help)");
     return kExitUsage;
   }
   if (p.options.help) {

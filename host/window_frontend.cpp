@@ -8,18 +8,13 @@
 #include <string_view>
 
 #include "host/png_writer.h"
+#include "host/x11_watch.h"
 
 namespace host {
 
 namespace {
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
-
-// The base window size of a screen: its width, and the height that gives 4:3.
-void base_size(const pcv::Frame& f, int& w, int& h) {
-  w = std::max(f.width, 1);
-  h = std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
-}
 
 // Host keys by their names in the keyboard table; the keypad's only without Num Lock
 // (with it the keypad types digits, as text input).
@@ -133,88 +128,597 @@ bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out) {
   return true;
 }
 
+void base_size(const pcv::Frame& f, int& w, int& h) {
+  w = std::max(f.width, 1);
+  h = std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
+}
+
+int window_scale(int base_w, int base_h, int room_w, int room_h, int wanted) {
+  const int fits = std::max(1, std::min(room_w / std::max(base_w, 1), room_h / std::max(base_h, 1)));
+  return wanted > 0 ? std::min(wanted, fits) : fits;
+}
+
+void sharp_factors(int w, int h, int out_w, int out_h, int& fx, int& fy) {
+  fx = std::max(1, out_w / std::max(w, 1));
+  fy = std::max(1, out_h / std::max(h, 1));
+}
+
+pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h) {
+  int fx = 1, fy = 1;
+  sharp_factors(in.width, in.height, out_w, out_h, fx, fy);
+  const int mw = in.width * fx, mh = in.height * fy;  // after the whole step
+  pcv::Frame out;
+  out.resize(std::max(out_w, 1), std::max(out_h, 1));
+  if (in.width <= 0 || in.height <= 0) return out;
+  // Each output pixel centre, in the whole-step picture; its texels come from the
+  // source pixel they enlarge.
+  const auto texel = [&](int mx, int my) {
+    return in.at(std::clamp(mx, 0, mw - 1) / fx, std::clamp(my, 0, mh - 1) / fy);
+  };
+  for (int y = 0; y < out.height; ++y) {
+    const double sy = (y + 0.5) * mh / out.height - 0.5;
+    const int y0 = static_cast<int>(std::floor(sy));
+    const double wy = sy - y0;
+    for (int x = 0; x < out.width; ++x) {
+      const double sx = (x + 0.5) * mw / out.width - 0.5;
+      const int x0 = static_cast<int>(std::floor(sx));
+      const double wx = sx - x0;
+      const uint32_t a = texel(x0, y0), b = texel(x0 + 1, y0), c = texel(x0, y0 + 1),
+                     d = texel(x0 + 1, y0 + 1);
+      uint32_t px = 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const auto ch = [shift](uint32_t v) { return static_cast<double>((v >> shift) & 0xFF); };
+        const double top = ch(a) + (ch(b) - ch(a)) * wx, bottom = ch(c) + (ch(d) - ch(c)) * wx;
+        const double v = top + (bottom - top) * wy;
+        px |= static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)) << shift;
+      }
+      out.at(x, y) = px;
+    }
+  }
+  return out;
+}
+
+// ---- The program's thread ----
+
 WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& settings)
     : title_(window_title(m.config().adapter)),
       recorder_(settings.recorder),
+      fonts_(m.fonts),
+      wanted_scale_(settings.scale),
       input_(settings.recorder) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
     throw NoDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw NoDisplay(sdl_error("cannot open the display"));
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
-
-  pcv::render_frame(m, frame_);
-  int w = 0, h = 0;
-  base_size(frame_, w, h);
-  int scale = settings.scale;
-  if (scale <= 0) {
-    // As large a whole multiple as fits nine tenths of the desktop.
-    SDL_Rect usable{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = std::max(1, std::min(usable.w * 9 / 10 / w, usable.h * 9 / 10 / h));
-  }
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             w * scale, h * scale, flags);
-  if (window_ == nullptr) {
-    const std::string why = sdl_error("cannot open a window");
-    SDL_Quit();
+  pcv::Frame first;
+  pcv::render_frame(m, first);
+  submitted_ = picture_state(m);
+  submitted_any_ = true;
+  thread_ = std::thread([this, first, settings]() mutable { display_main(std::move(first), settings); });
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [this] { return started_; });
+  if (!start_error_.empty()) {
+    const std::string why = start_error_;
+    lock.unlock();
+    thread_.join();
     throw NoDisplay(why);
   }
-  // No vsync: presenting runs on the program's thread, which must not wait for the beam.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    const std::string why = sdl_error("cannot draw in the window");
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw NoDisplay(why);
-  }
-  SDL_StartTextInput();
-  present(m);
 }
 
 WindowFrontend::~WindowFrontend() {
+  {
+    std::lock_guard lock(mu_);
+    quit_ = true;
+  }
+  if (x11::display_lost()) {
+    thread_.detach();  // parked in Xlib's handler for good
+    return;
+  }
+  wake();
+  thread_.join();
+}
+
+void WindowFrontend::wake() {
+  SDL_Event e{};
+  e.type = wake_event_;
+  if (e.type != 0) SDL_PushEvent(&e);
+}
+
+void WindowFrontend::check_closed() const {
+  if (closed_) throw WindowClosed{};
+}
+
+WindowFrontend::PictureState WindowFrontend::picture_state(const pcv::Machine& m) {
+  PictureState s;
+  s.video_epoch = m.video_epoch();
+  const uint8_t mode = m.bda(0x49);
+  const bool text = mode <= 3 || mode == 7;
+  // The text cursor changes every 8 frames at the fastest (blinking text every 16).
+  s.blink_phase = text ? m.frame_count() / 8 : 0;
+  const pcv::MouseDriver& d = m.mouse_driver;
+  s.cursor = d.cursor_visible();
+  if (s.cursor) {
+    s.x = d.x(), s.y = d.y(), s.hot_x = d.hot_x(), s.hot_y = d.hot_y();
+    s.screen_mask = d.screen_mask(), s.cursor_mask = d.cursor_mask();
+    s.text_type = d.text_type(), s.text_a = d.text_a(), s.text_b = d.text_b();
+  }
+  return s;
+}
+
+void WindowFrontend::submit(const pcv::Machine& m, bool always) {
+  const PictureState now = picture_state(m);
+  if (!always && submitted_any_ && now == submitted_) return;
+  submitted_ = now;
+  submitted_any_ = true;
+  pcv::render_frame(m, work_);
+  {
+    std::lock_guard lock(mu_);
+    std::swap(work_, pending_);
+    pending_new_ = true;
+  }
+  wake();
+}
+
+void WindowFrontend::screenshot(const pcv::Machine& m, bool as_shown, InputTime at) {
+  char name[32];
+  for (int i = 1; i < 10000; ++i) {
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec) || ec) continue;
+    pcv::Frame shot;
+    pcv::render_frame(m, shot);
+    if (as_shown) {
+      // The monitor's shape in square pixels, at the window's whole scale.
+      int bw = 0, bh = 0;
+      base_size(shot, bw, bh);
+      const int k = std::max(1, shown_scale_.load());
+      shot = sharp_scale(shot, bw * k, bh * k);
+    }
+    std::string note;
+    try {
+      write_png(name, shot);
+      const std::filesystem::path full = std::filesystem::absolute(name, ec);
+      std::fprintf(stderr, "map-explorer: saved %s\n", (ec ? std::string(name) : full.string()).c_str());
+      if (recorder_ != nullptr) recorder_->screenshot(at, name, as_shown);
+      note = std::string("Saved ") + name;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "map-explorer: %s\n", e.what());
+      note = std::string("Could not save ") + name;
+    }
+    {
+      std::lock_guard lock(mu_);
+      message_ = note;
+      message_until_ = Clock::now() + std::chrono::seconds(2);
+    }
+    wake();
+    return;
+  }
+  std::fprintf(stderr, "map-explorer: no free screenshot name left in this folder\n");
+}
+
+void WindowFrontend::deliver(pcv::Machine& m, bool blocked) {
+  const InputTime at{m.input_polls(), blocked};
+  for (;;) {
+    int action = -1;
+    {
+      std::lock_guard lock(mu_);
+      action = input_.deliver(m, at);
+      input_waiting_ = !input_.empty();
+    }
+    if (action < 0) return;
+    screenshot(m, action == kShotAsShown, at);
+  }
+}
+
+void WindowFrontend::hold(pcv::Machine& m) {
+  // The machine stands still; screenshots asked for meanwhile are taken here.
+  while (paused_) {
+    check_closed();
+    {
+      std::unique_lock lock(mu_);
+      cv_.wait_for(lock, std::chrono::milliseconds(100),
+                   [this] { return !paused_ || closed_ || input_waiting_; });
+    }
+    deliver(m, false);
+  }
+  check_closed();
+}
+
+// Input goes in at the program's next input poll, not in the middle of whatever the
+// tick interrupted: that is a point a headless replay can name exactly.
+void WindowFrontend::frame(pcv::Machine& m) {
+  check_closed();
+  if (paused_) hold(m);
+  submit(m, false);
+  if (input_waiting_) m.set_poll_alarm(m.input_polls() + 1);
+}
+
+void WindowFrontend::input_poll(pcv::Machine& m) {
+  m.set_poll_alarm(UINT64_MAX);
+  deliver(m, false);
+}
+
+bool WindowFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
+  check_closed();
+  {
+    std::unique_lock lock(mu_);
+    cv_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+                 [this] { return input_waiting_ || closed_ || paused_; });
+  }
+  check_closed();
+  if (paused_) hold(m);
+  deliver(m, true);
+  return true;
+}
+
+void WindowFrontend::show_ended(const pcv::Machine& m, int status) {
+  if (closed_ || x11::window_gone()) return;
+  submit(m, true);
+  std::unique_lock lock(mu_);
+  ended_ = "Program ended (status " + std::to_string(status) +
+           ") - press a key or close the window";
+  dismissed_ = false;
+  lock.unlock();
+  wake();
+  lock.lock();
+  cv_.wait(lock, [this] { return dismissed_ || closed_; });
+}
+
+// ---- The window's thread ----
+
+namespace {
+
+// A GL driver that rasterises on the CPU (a virtual X server's, say) spends far more
+// per frame than SDL's own software renderer.
+bool software_gl(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get != nullptr ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view n(reinterpret_cast<const char*>(name));
+  return n.find("llvmpipe") != std::string_view::npos || n.find("softpipe") != std::string_view::npos ||
+         n.find("Software") != std::string_view::npos || n.find("swrast") != std::string_view::npos;
+}
+
+void lost_display(void* self) {
+  // The program's thread ends the run as after a close.
+  static_cast<std::atomic<bool>*>(self)->store(true);
+}
+}  // namespace
+
+bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& settings) {
+  x11::init_threads();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    start_error_ = sdl_error("cannot open the display");
+    return false;
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  frame_ = first;
+  base_size(frame_, base_w_, base_h_);
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  int scale = 0;
+  if (settings.scale > 0) {
+    scale = window_scale(base_w_, base_h_, usable.w, usable.h, settings.scale);
+    if (scale < settings.scale)
+      std::fprintf(stderr,
+                   "map-explorer: --scale %d does not fit the desktop (%dx%d): the window opens at "
+                   "scale %d\n",
+                   settings.scale, usable.w, usable.h, scale);
+  } else {
+    // Room for the window's frame: nine tenths of the desktop.
+    scale = window_scale(base_w_, base_h_, usable.w * 9 / 10, usable.h * 9 / 10, 0);
+  }
+  asked_w_ = base_w_ * scale;
+  asked_h_ = base_h_ * scale;
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, asked_w_,
+                             asked_h_, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    start_error_ = sdl_error("cannot open a window");
+    SDL_Quit();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ != nullptr && software_gl(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (renderer_ == nullptr) {
+    // The window's own frame buffer, put to the server directly.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  SDL_RendererInfo info{};
+  software_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+              (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (renderer_ == nullptr) {
+    start_error_ = sdl_error("cannot draw in the window");
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    return false;
+  }
+  x11::watch(window_);
+  x11::on_display_lost(lost_display, &closed_);
+  SDL_StartTextInput();
+  if (settings.fullscreen) toggle_fullscreen();
+  draw();
+  return true;
+}
+
+void WindowFrontend::close_window() {
+  x11::unwatch();
   SDL_StopTextInput();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  for (SDL_Texture* t : {texture_, sharp_, notes_texture_})
+    if (t != nullptr) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
+  x11::settle();
   SDL_Quit();
 }
 
+void WindowFrontend::display_main(pcv::Frame first, WindowSettings settings) {
+  const bool ok = open(first, settings);
+  {
+    std::lock_guard lock(mu_);
+    started_ = true;
+  }
+  cv_.notify_all();
+  if (!ok) return;
+  for (;;) {
+    int timeout = 500;
+    {
+      std::lock_guard lock(mu_);
+      if (!message_.empty()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(message_until_ - Clock::now());
+        timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 1, 500));
+      }
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+      handle(e);
+      while (SDL_PollEvent(&e)) handle(e);
+    }
+    if (x11::window_gone() && !gone_) {
+      gone_ = true;
+      closed_ = true;
+      cv_.notify_all();
+    }
+    bool redraw = stale_;
+    {
+      std::lock_guard lock(mu_);
+      if (quit_) break;
+      if (pending_new_) {
+        pending_new_ = false;
+        if (pending_.width != frame_.width || pending_.height != frame_.height) {
+          std::swap(pending_, frame_);
+          upload_ = redraw = stale_ = true;
+        } else {
+          // The rows that changed: a blinking cursor is a few of them.
+          const size_t w = static_cast<size_t>(frame_.width);
+          int top = 0, bottom = frame_.height;
+          while (top < bottom && std::equal(pending_.pixels.begin() + top * w,
+                                            pending_.pixels.begin() + (top + 1) * w,
+                                            frame_.pixels.begin() + top * w))
+            ++top;
+          while (bottom > top && std::equal(pending_.pixels.begin() + (bottom - 1) * w,
+                                            pending_.pixels.begin() + bottom * w,
+                                            frame_.pixels.begin() + (bottom - 1) * w))
+            --bottom;
+          if (top < bottom) {
+            std::swap(pending_, frame_);
+            dirty_top_ = upload_ ? 0 : std::min(dirty_top_, top);
+            dirty_bottom_ = upload_ ? frame_.height : std::max(dirty_bottom_, bottom);
+            upload_ = redraw = true;
+          }
+        }
+      }
+      if (!message_.empty() && Clock::now() >= message_until_) message_.clear();
+    }
+    if (lines_changed()) redraw = true;
+    if (redraw && !gone_) {
+      refit();
+      draw();
+    }
+  }
+  close_window();
+}
+
+bool WindowFrontend::lines_changed() { return notes() != notes_shown_; }
+
+std::vector<std::string> WindowFrontend::notes() {
+  std::vector<std::string> lines;
+  std::lock_guard lock(mu_);
+  if (!ended_.empty()) lines.push_back(ended_);
+  if (paused_) lines.push_back("Paused - press Pause to resume");
+  if (!message_.empty()) lines.push_back(message_);
+  return lines;
+}
+
 void WindowFrontend::set_title() {
-  const std::string t = paused_ ? title_ + " (paused)" : title_;
+  std::string t = title_;
+  if (paused_) t += " (paused)";
+  if (grabbed_) t += " - mouse grabbed, Ctrl+F10 releases";
   SDL_SetWindowTitle(window_, t.c_str());
 }
 
-void WindowFrontend::present(const pcv::Machine& m) {
-  pcv::render_frame(m, frame_);
-  // A program that waits shows the same picture frame after frame: draw only news.
-  if (!stale_ && frame_.pixels == shown_) {
-    if (still_frames_ < kStillFrames) ++still_frames_;
-    return;
+// A new mode: the window takes the new picture's whole multiple, unless the user
+// sized it (or it is full screen).
+void WindowFrontend::refit() {
+  int bw = 0, bh = 0;
+  base_size(frame_, bw, bh);
+  if (bw == base_w_ && bh == base_h_) return;
+  base_w_ = bw;
+  base_h_ = bh;
+  if (user_sized_ || fullscreen_) return;
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
+  const int scale = wanted_scale_ > 0
+                        ? window_scale(bw, bh, usable.w, usable.h, wanted_scale_)
+                        : window_scale(bw, bh, usable.w * 9 / 10, usable.h * 9 / 10, 0);
+  asked_w_ = bw * scale;
+  asked_h_ = bh * scale;
+  SDL_SetWindowSize(window_, asked_w_, asked_h_);
+  // Never off the desktop.
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (x + asked_w_ > usable.x + usable.w || y + asked_h_ > usable.y + usable.h || x < usable.x ||
+      y < usable.y)
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  stale_ = true;
+}
+
+void WindowFrontend::toggle_fullscreen() {
+  // Without a window manager nobody acts on a request for full screen: the window is
+  // made to cover its display here, without a border, and put back as it was.
+  const bool by_hand = !x11::has_window_manager();
+  if (!fullscreen_) {
+    SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
+    SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+    fullscreen_ = true;
+    fullscreen_by_hand_ = by_hand;
+    if (by_hand) {
+      SDL_Rect display{0, 0, 1024, 768};
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  } else {
+    fullscreen_ = false;
+    if (fullscreen_by_hand_)
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+    else
+      SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, saved_w_, saved_h_);
+    SDL_SetWindowPosition(window_, saved_x_, saved_y_);
+    asked_w_ = saved_w_;
+    asked_h_ = saved_h_;
   }
-  still_frames_ = 0;
-  shown_ = frame_.pixels;
+  stale_ = true;
+}
+
+void WindowFrontend::draw_notes(const std::vector<std::string>& lines) {
+  notes_shown_ = lines;
+  if (notes_texture_ != nullptr) SDL_DestroyTexture(notes_texture_);
+  notes_texture_ = nullptr;
+  if (lines.empty()) return;
+  // The ROM's 8 x 16 characters, light on a dark band, one band a line.
+  constexpr int kPad = 4, kLine = 16 + 2 * kPad;
+  size_t longest = 0;
+  for (const std::string& l : lines) longest = std::max(longest, l.size());
+  notes_w_ = static_cast<int>(longest) * 8 + 4 * kPad;
+  notes_h_ = static_cast<int>(lines.size()) * kLine;
+  std::vector<uint32_t> px(static_cast<size_t>(notes_w_) * notes_h_, 0xD0000000u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int left = (notes_w_ - static_cast<int>(lines[i].size()) * 8) / 2;
+    const int top = static_cast<int>(i) * kLine + kPad;
+    for (size_t c = 0; c < lines[i].size(); ++c) {
+      const uint8_t* g = fonts_.glyph(16, static_cast<uint8_t>(lines[i][c]));
+      for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 8; ++col)
+          if (g[row] & (0x80 >> col))
+            px[static_cast<size_t>(top + row) * notes_w_ + left + static_cast<int>(c) * 8 + col] =
+                0xFFFFFF55u;
+    }
+  }
+  notes_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     notes_w_, notes_h_);
+  if (notes_texture_ == nullptr) return;
+  SDL_SetTextureBlendMode(notes_texture_, SDL_BLENDMODE_BLEND);
+  SDL_UpdateTexture(notes_texture_, nullptr, px.data(), notes_w_ * static_cast<int>(sizeof(uint32_t)));
+}
+
+void WindowFrontend::draw() {
+  // SDL's software renderer keeps the window's picture between presents: only the
+  // rows that changed are drawn again (what a waiting program's cursor blink costs).
+  // Other renderers draw every present from scratch, and so does a picture with
+  // notes over it (they are blended over what lies beneath).
+  const std::vector<std::string> lines = notes();
+  const bool whole_window = stale_ || !software_ || !lines.empty() || !notes_shown_.empty();
   stale_ = false;
+  if (frame_.width <= 0 || frame_.height <= 0) return;
   if (texture_ == nullptr || texture_w_ != frame_.width || texture_h_ != frame_.height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  frame_.width, frame_.height);
+    if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     texture_w_ = frame_.width;
     texture_h_ = frame_.height;
+    upload_ = true;
   }
+  if (texture_ == nullptr) return;
+  const int top = whole_window ? 0 : std::clamp(dirty_top_, 0, frame_.height);
+  const int bottom = whole_window ? frame_.height : std::clamp(dirty_bottom_, top, frame_.height);
+  if (upload_ || whole_window) {
+    const SDL_Rect rows{0, top, frame_.width, bottom - top};
+    if (rows.h > 0)
+      SDL_UpdateTexture(texture_, &rows, frame_.pixels.data() + static_cast<size_t>(top) * frame_.width,
+                        frame_.width * static_cast<int>(sizeof(uint32_t)));
+    upload_ = false;
+  }
+  dirty_top_ = frame_.height;
+  dirty_bottom_ = 0;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   dest_ = fit_screen(frame_.width, frame_.height, frame_.pixel_aspect, ow, oh);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) {
-    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
-                      frame_.width * static_cast<int>(sizeof(uint32_t)));
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
+  int fx = 1, fy = 1;
+  sharp_factors(frame_.width, frame_.height, dest_.w, dest_.h, fx, fy);
+  int bw = 0, bh = 0;
+  base_size(frame_, bw, bh);
+  shown_scale_ = std::max(1, std::min(dest_.w / std::max(bw, 1), dest_.h / std::max(bh, 1)));
+
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (whole_window) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  } else {
+    // The changed rows in the window, and a row more each way for the smooth step.
+    const int y0 = dest_.y + top * dest_.h / frame_.height - 2;
+    const int y1 = dest_.y + (bottom * dest_.h + frame_.height - 1) / frame_.height + 2;
+    const SDL_Rect clip{dest_.x, y0, dest_.w, y1 - y0};
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
+  const bool whole = frame_.width * fx == dest_.w && frame_.height * fy == dest_.h;
+  bool drawn = false;
+  if (!whole) {
+    // Whole multiples first, nearest; then the smooth step to the window's size.
+    const int sw = frame_.width * fx, sh = frame_.height * fy;
+    if (sharp_ == nullptr || sharp_w_ != sw || sharp_h_ != sh) {
+      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+      if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+      sharp_w_ = sw;
+      sharp_h_ = sh;
+    }
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
+      const SDL_Rect rows{0, std::max(top - 1, 0) * fy, sw, (std::min(bottom + 1, frame_.height) - std::max(top - 1, 0)) * fy};
+      SDL_RenderSetClipRect(renderer_, whole_window ? nullptr : &rows);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderSetClipRect(renderer_, whole_window ? nullptr : &clip);
+      SDL_RenderCopy(renderer_, sharp_, nullptr, &dest_);
+      drawn = true;
+    }
+  }
+  if (!drawn) SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (lines != notes_shown_) draw_notes(lines);
+  if (notes_texture_ != nullptr) {
+    // Over the bottom of the picture, at a whole scale that fits it.
+    int k = std::clamp(dest_.w / 640, 1, 4);
+    while (k > 1 && notes_w_ * k > dest_.w) --k;
+    const SDL_Rect r{dest_.x + (dest_.w - notes_w_ * k) / 2, dest_.y + dest_.h - notes_h_ * k - 8 * k,
+                     notes_w_ * k, notes_h_ * k};
+    SDL_RenderCopy(renderer_, notes_texture_, nullptr, &r);
   }
   SDL_RenderPresent(renderer_);
 }
@@ -233,79 +737,161 @@ void WindowFrontend::queue_move(int window_x, int window_y) {
       static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(std::max(frame_.width - 1, 0))));
   const int y =
       static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(std::max(frame_.height - 1, 0))));
-  input_.move(x, y);
+  {
+    std::lock_guard lock(mu_);
+    input_.move(x, y);
+    input_waiting_ = true;
+  }
+  cv_.notify_all();
 }
 
-void WindowFrontend::screenshot(const pcv::Machine& m) {
-  char name[32];
-  for (int i = 1; i < 10000; ++i) {
-    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
-    std::error_code ec;
-    if (std::filesystem::exists(name, ec) || ec) continue;
-    pcv::Frame shot;
-    pcv::render_frame(m, shot);
-    try {
-      write_png(name, shot);
-      std::fprintf(stderr, "map-explorer: screenshot %s\n", name);
-      if (recorder_ != nullptr) recorder_->screenshot({m.input_polls(), blocked_}, name);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "map-explorer: %s\n", e.what());
+// The program draws its own cursor: the host's is hidden over the picture.
+void WindowFrontend::pointer_over(int window_x, int window_y) {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const SDL_Point p{window_x * ow / std::max(ww, 1), window_y * oh / std::max(wh, 1)};
+  const bool over = SDL_PointInRect(&p, &dest_) == SDL_TRUE;
+  if (over == pointer_hidden_) return;
+  pointer_hidden_ = over;
+  SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// Leaving a pause: the program finds the pointer and the buttons as they are now.
+void WindowFrontend::resume() {
+  int x = 0, y = 0;
+  const Uint32 b = SDL_GetMouseState(&x, &y);
+  uint8_t held = 0;
+  if (b & SDL_BUTTON(SDL_BUTTON_LEFT)) held |= pcv::kLeft;
+  if (b & SDL_BUTTON(SDL_BUTTON_RIGHT)) held |= pcv::kRight;
+  if (b & SDL_BUTTON(SDL_BUTTON_MIDDLE)) held |= pcv::kMiddle;
+  if (SDL_GetMouseFocus() == window_) queue_move(x, y);
+  if (held != held_) {
+    held_ = held;
+    std::lock_guard lock(mu_);
+    input_.buttons(held_);
+    input_waiting_ = true;
+  }
+  paused_ = false;
+  cv_.notify_all();
+}
+
+void WindowFrontend::handle(const SDL_Event& e) {
+  const auto closing = [this] {
+    {
+      std::lock_guard lock(mu_);
+      dismissed_ = true;
     }
+    closed_ = true;
+    cv_.notify_all();
+  };
+  if (x11::destroys_window(e)) {
+    gone_ = true;
+    closing();
     return;
   }
-  std::fprintf(stderr, "map-explorer: no free screenshot name left in this folder\n");
-}
-
-void WindowFrontend::close() { throw pcv::ProgramExit{0}; }
-
-void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
+  const bool ended = [this] {
+    std::lock_guard lock(mu_);
+    return !ended_.empty();
+  }();
   switch (e.type) {
     case SDL_QUIT:
-      close();
+      closing();
+      return;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closing();
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED && !fullscreen_ &&
+          (e.window.data1 != asked_w_ || e.window.data2 != asked_h_) &&
+          (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+        user_sized_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESIZED)
         stale_ = true;
-        present(m);
-      }
       return;
     case SDL_KEYDOWN: {
       const SDL_Keycode sym = e.key.keysym.sym;
+      const uint16_t mods = e.key.keysym.mod;
+      if (ended) {
+        if (sym != SDLK_LSHIFT && sym != SDLK_RSHIFT && sym != SDLK_LCTRL && sym != SDLK_RCTRL &&
+            sym != SDLK_LALT && sym != SDLK_RALT) {
+          {
+            std::lock_guard lock(mu_);
+            dismissed_ = true;
+          }
+          cv_.notify_all();
+        }
+        return;
+      }
       if (sym == SDLK_F11) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (e.key.repeat == 0) toggle_fullscreen();
         return;
       }
       if (sym == SDLK_F12) {
-        if (e.key.repeat == 0) screenshot(m);
+        if (e.key.repeat != 0) return;
+        {
+          std::lock_guard lock(mu_);
+          input_.action((mods & KMOD_SHIFT) != 0 ? kShotAsShown : kShot);
+          input_waiting_ = true;
+        }
+        cv_.notify_all();
         return;
       }
-      if (sym == SDLK_PAUSE) {
-        paused_ = !paused_;
+      if (sym == SDLK_F10 && (mods & KMOD_CTRL) != 0) {
+        if (e.key.repeat != 0) return;
+        grabbed_ = !grabbed_;
+        SDL_SetWindowGrab(window_, grabbed_ ? SDL_TRUE : SDL_FALSE);
         set_title();
         return;
       }
+      if (sym == SDLK_PAUSE) {
+        if (e.key.repeat != 0) return;
+        if (paused_) {
+          resume();
+        } else {
+          paused_ = true;
+          cv_.notify_all();
+        }
+        set_title();
+        stale_ = true;
+        return;
+      }
       pcv::Key k;
-      if (!paused_ && map_key(sym, e.key.keysym.mod, k)) input_.key(k);
+      if (!paused_ && map_key(sym, mods, k)) {
+        {
+          std::lock_guard lock(mu_);
+          input_.key(k);
+          input_waiting_ = true;
+        }
+        cv_.notify_all();
+      }
       return;
     }
     case SDL_TEXTINPUT: {
       // Characters typed with Ctrl or the left Alt come as their key events instead.
-      if (paused_ || (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0) return;
-      for (const char* p = e.text.text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x80) continue;  // no code-page mapping for the rest: ignored
-        if (const auto k = pcv::key_for_char(static_cast<char>(c))) input_.key(*k);
+      if (ended || paused_ || (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0) return;
+      bool any = false;
+      {
+        std::lock_guard lock(mu_);
+        for (const char* p = e.text.text; *p != '\0'; ++p) {
+          const auto c = static_cast<unsigned char>(*p);
+          if (c >= 0x80) continue;  // no code-page mapping for the rest: ignored
+          if (const auto k = pcv::key_for_char(static_cast<char>(c))) {
+            input_.key(*k);
+            any = true;
+          }
+        }
+        if (any) input_waiting_ = true;
       }
+      if (any) cv_.notify_all();
       return;
     }
     case SDL_MOUSEMOTION:
-      if (!paused_) queue_move(e.motion.x, e.motion.y);
+      pointer_over(e.motion.x, e.motion.y);
+      if (!paused_ && !ended) queue_move(e.motion.x, e.motion.y);
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      if (paused_) return;
+      if (paused_ || ended) return;
       uint8_t bit = 0;
       if (e.button.button == SDL_BUTTON_LEFT)
         bit = pcv::kLeft;
@@ -317,57 +903,17 @@ void WindowFrontend::handle(pcv::Machine& m, const SDL_Event& e) {
       queue_move(e.button.x, e.button.y);
       held_ = e.type == SDL_MOUSEBUTTONDOWN ? static_cast<uint8_t>(held_ | bit)
                                             : static_cast<uint8_t>(held_ & ~bit);
-      input_.buttons(held_);
+      {
+        std::lock_guard lock(mu_);
+        input_.buttons(held_);
+        input_waiting_ = true;
+      }
+      cv_.notify_all();
       return;
     }
     default:
       return;
   }
-}
-
-bool WindowFrontend::pump(pcv::Machine& m) {
-  SDL_Event e;
-  bool any = false;
-  while (SDL_PollEvent(&e)) {
-    handle(m, e);
-    any = true;
-  }
-  return any;
-}
-
-// Input goes in at the program's next input poll, not in the middle of whatever the
-// tick interrupted: that is a point a headless replay can name exactly.
-void WindowFrontend::frame(pcv::Machine& m) {
-  const bool input = pump(m);
-  while (paused_) {
-    // The machine stands still until Pause again; the window stays live.
-    present(m);
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100)) handle(m, e);
-  }
-  // Once the picture has stood still for a while, and no host input comes, a quarter
-  // of the frames are enough to notice the next change: a waiting program then costs
-  // little more than its polls.
-  ++frames_;
-  if (input || still_frames_ < kStillFrames || frames_ % kStillStride == 0) present(m);
-  if (!input_.empty()) m.set_poll_alarm(m.input_polls() + 1);
-}
-
-void WindowFrontend::input_poll(pcv::Machine& m) {
-  m.set_poll_alarm(UINT64_MAX);
-  input_.deliver(m, {m.input_polls(), false});
-}
-
-bool WindowFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
-  SDL_Event e;
-  blocked_ = true;
-  if (SDL_WaitEventTimeout(&e, std::max(timeout_ms, 0))) {
-    handle(m, e);
-    pump(m);
-  }
-  blocked_ = false;
-  if (!paused_) input_.deliver(m, {m.input_polls(), true});
-  return true;
 }
 
 }  // namespace host

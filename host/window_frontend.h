@@ -1,13 +1,25 @@
-// The window frontend (SDL2): shows the machine's frames scaled to the window with the
-// display's 4:3 shape kept, and turns the host's keyboard and pointer into PC keys and
-// mouse driver input. Host keys: F11 full screen, F12 screenshot, Pause.
+// The window frontend (SDL2): shows the machine's frames in a window sized to a whole
+// multiple of the picture, scaled sharply with the monitor's 4:3 shape kept, and turns
+// the host's keyboard and pointer into PC keys and mouse driver input. Host keys: F11
+// full screen, F12 and Shift+F12 screenshots, Pause, Ctrl+F10 mouse grab.
+//
+// The window lives on a thread of its own (SDL's event loop, drawing, presenting), so
+// the program's thread never waits on the display: at a frame it renders the machine's
+// picture, when that may have changed, and hands it over; it takes host input at its
+// input polls, as a headless script gives it.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_input.h"
@@ -23,8 +35,12 @@ struct NoDisplay : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown on the program's thread once the window is closed (by the user, by the window
+// manager, or destroyed from outside): the run ends with status 0, as a close.
+struct WindowClosed {};
+
 struct WindowSettings {
-  int scale = 0;  // window size as a multiple of the screen; 0 = fit the desktop
+  int scale = 0;  // window size as a multiple of the picture; 0 = the largest that fits
   bool fullscreen = false;
   Recorder* recorder = nullptr;  // records every input delivered, when set
 };
@@ -35,6 +51,21 @@ std::string window_title(pcv::Adapter a);
 // Where a screen of w x h pixels of the given pixel aspect shows in an output of
 // out_w x out_h: as large as fits with the 4:3 shape kept, centred.
 SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h);
+
+// The picture's size in square pixels at scale 1: its width, and the height that
+// gives its monitor shape (640 x 200 -> 640 x 480, 320 x 200 -> 320 x 240).
+void base_size(const pcv::Frame& f, int& w, int& h);
+
+// The whole multiple of a base_w x base_h picture the window takes in a room of
+// room_w x room_h: `wanted` (> 0) when it fits, else the largest that fits (at least 1).
+int window_scale(int base_w, int base_h, int room_w, int room_h, int wanted);
+
+// Sharp scaling: whole factors per axis, the largest that keep w x h within out_w x
+// out_h (at least 1); the rest of the way is a smooth (bilinear) step, so no row or
+// column is doubled where its neighbours are not.
+void sharp_factors(int w, int h, int out_w, int out_h, int& fx, int& fy);
+// The picture scaled so (square pixels out).
+pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h);
 
 // The key a host key gives the PC, or false for keys the machine cannot take.
 bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out);
@@ -51,34 +82,105 @@ class WindowFrontend : public pcv::Frontend {
   bool wait_input(pcv::Machine& m, int timeout_ms) override;
   void input_poll(pcv::Machine& m) override;
 
- private:
-  void present(const pcv::Machine& m);
-  void handle(pcv::Machine& m, const SDL_Event& e);
-  bool pump(pcv::Machine& m);  // handles the pending host events; false if none
-  void queue_move(int window_x, int window_y);
-  void screenshot(const pcv::Machine& m);
-  void set_title();
-  [[noreturn]] void close();
+  // The program ended by itself with `status`: its last screen stays up with the note
+  // "Program ended (status N) - press a key or close the window" over it, until then.
+  void show_ended(const pcv::Machine& m, int status);
 
+ private:
+  using Clock = std::chrono::steady_clock;
+  enum Action : uint8_t { kShot, kShotAsShown };
+  // What the picture depends on besides video memory and the video ports.
+  struct PictureState {
+    uint64_t video_epoch = 0;
+    uint32_t blink_phase = 0;  // text modes: the cursor's and blinking text's phase
+    bool cursor = false;
+    int x = 0, y = 0, hot_x = 0, hot_y = 0;
+    std::array<uint16_t, 16> screen_mask{}, cursor_mask{};
+    uint16_t text_type = 0, text_a = 0, text_b = 0;
+    bool operator==(const PictureState&) const = default;
+  };
+  static PictureState picture_state(const pcv::Machine& m);
+
+  // The program's thread.
+  void submit(const pcv::Machine& m, bool always);  // a new picture, if it may differ
+  void deliver(pcv::Machine& m, bool blocked);
+  void hold(pcv::Machine& m);  // while paused
+  void screenshot(const pcv::Machine& m, bool as_shown, InputTime at);
+  void check_closed() const;
+  void wake();
+
+  // The window's thread.
+  void display_main(pcv::Frame first, WindowSettings settings);
+  bool open(const pcv::Frame& first, const WindowSettings& settings);
+  void handle(const SDL_Event& e);
+  void draw();
+  void refit();
+  void toggle_fullscreen();
+  void queue_move(int window_x, int window_y);
+  void pointer_over(int window_x, int window_y);
+  void resume();
+  void set_title();
+  std::vector<std::string> notes();
+  bool lines_changed();
+  void draw_notes(const std::vector<std::string>& lines);
+  void close_window();
+
+  // Fixed at construction.
+  std::string title_;
+  Recorder* recorder_;
+  const pcv::RomFonts& fonts_;
+  int wanted_scale_ = 0;
+
+  // The program's thread only.
+  pcv::Frame work_;
+  PictureState submitted_{};
+  bool submitted_any_ = false;
+
+  // Shared, under mu_ (the flags are atomics so that either side may glance at them).
+  std::mutex mu_;
+  std::condition_variable cv_;
+  pcv::Frame pending_;
+  bool pending_new_ = false;
+  HostInput input_;
+  std::atomic<bool> input_waiting_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> closed_{false};
+  bool quit_ = false;
+  std::string message_;  // a note for a moment (a screenshot's name)
+  Clock::time_point message_until_{};
+  std::string ended_;  // the program ended: the note until a key or a close
+  bool dismissed_ = false;
+  std::atomic<int> shown_scale_{1};  // the window's whole scale, for Shift+F12
+  std::atomic<uint32_t> wake_event_{0};
+  // Start-up of the window's thread.
+  bool started_ = false;
+  std::string start_error_;
+
+  // The window's thread only.
+  std::thread thread_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0, texture_h_ = 0;
-  pcv::Frame frame_;
-  std::vector<uint32_t> shown_;            // the pixels in the window now
-  bool stale_ = true;                      // the window needs drawing whatever the pixels
-  static constexpr int kStillFrames = 30;  // frames unchanged before the slower rate
-  static constexpr uint32_t kStillStride = 4;
-  int still_frames_ = 0;
-  uint32_t frames_ = 0;
-  SDL_Rect dest_{0, 0, 1, 1};  // where the screen shows, in output pixels
-  std::string title_;
-  Recorder* recorder_ = nullptr;
-  bool paused_ = false;
-  bool blocked_ = false;  // in wait_input: the program waits for a key
-
-  HostInput input_;   // host input not yet in the machine
-  uint8_t held_ = 0;  // buttons as last queued
+  SDL_Texture* texture_ = nullptr;  // the picture, one texel per screen pixel
+  SDL_Texture* sharp_ = nullptr;    // the picture at whole scale, for the smooth step
+  SDL_Texture* notes_texture_ = nullptr;
+  std::vector<std::string> notes_shown_;
+  int notes_w_ = 0, notes_h_ = 0;
+  int texture_w_ = 0, texture_h_ = 0, sharp_w_ = 0, sharp_h_ = 0;
+  pcv::Frame frame_;  // the picture in the window
+  bool upload_ = true, stale_ = true;
+  bool software_ = false;                  // SDL's software renderer: partial redraws
+  int dirty_top_ = 0, dirty_bottom_ = 0;  // frame rows changed since the last draw
+  SDL_Rect dest_{0, 0, 1, 1};  // where the picture shows, in output pixels
+  int base_w_ = 0, base_h_ = 0;
+  int asked_w_ = 0, asked_h_ = 0;  // the window size last set here
+  bool user_sized_ = false;        // the user resized the window: no re-fit
+  bool fullscreen_ = false;
+  bool fullscreen_by_hand_ = false;  // no window manager: the window covers the display
+  int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
+  bool grabbed_ = false;
+  bool pointer_hidden_ = false;
+  bool gone_ = false;  // the window was destroyed from outside
+  uint8_t held_ = 0;   // buttons as last queued
 };
 
 }  // namespace host

@@ -5,7 +5,7 @@
 # upgraded beyond what they need.
 # Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz] [--package]
 #   --tests    also what the test suites need (GoogleTest, Google Benchmark, a virtual X
-#              server and xdotool for the window tests)
+#              server, xdotool and a small window manager for the window tests)
 #   --dos      also what the DOS build, its archive and its checks need (32-bit headers,
 #              nasm, zip, DOSBox)
 #   --wasm     also what the WebAssembly build of the test suites needs (emscripten, node,
@@ -21,7 +21,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
 for flag in "$@"; do
   case "$flag" in
-    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox) ;;
     --dos) packages+=(g++-multilib nasm binutils zip dosbox xvfb xauth xdotool) ;;
     --wasm)
       packages+=(emscripten googletest)

@@ -50,7 +50,7 @@ int main() {
   std::istringstream lines(arg_text);
   for (std::string a; std::getline(lines, a);)
     if (!a.empty()) args.push_back(a);
-  const host::ParsedOptions p = host::parse_options(args);
+  host::ParsedOptions p = host::parse_options(args);
   if (!p.ok()) {
     web::page_failed(p.error);
     return 2;
@@ -60,7 +60,9 @@ int main() {
   std::unique_ptr<host::HeadlessFrontend> replay;
   if (std::string text; page_text(1, text)) {
     try {
-      replay = std::make_unique<host::HeadlessFrontend>(host::parse_script(text, "script"));
+      host::Script script = host::parse_script(text, "script");
+      host::take_recorded_machine(script, p.options);
+      replay = std::make_unique<host::HeadlessFrontend>(std::move(script));
     } catch (const host::ScriptError& e) {
       web::page_failed(e.what());
       return 2;
@@ -72,7 +74,7 @@ int main() {
   try {
     machine = std::make_unique<pcv::Machine>(p.options.config);
     // A replay is its own record; a live session is recorded as it goes.
-    if (!replay) recorder = std::make_unique<host::Recorder>(kRecordPath);
+    if (!replay) recorder = std::make_unique<host::Recorder>(kRecordPath, p.options.config);
   } catch (const std::exception& e) {
     web::page_failed(e.what());
     return 2;

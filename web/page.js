@@ -40,7 +40,9 @@
   form.mouse.checked = opt.mouse;
   form.ansi.checked = opt.ansi;
   form.pace.value = opt.pace;
-  const args = ['--adapter=' + opt.adapter, '--pace=' + opt.pace];
+  // Only what the link names is given: a replayed record's own machine holds otherwise.
+  const args = ['--pace=' + opt.pace];
+  if (query.has('adapter')) args.push('--adapter=' + opt.adapter);
   if (!opt.mouse) args.push('--no-mouse');
   if (opt.ansi) args.push('--ansi');
   form.addEventListener('change', () => {

@@ -126,6 +126,10 @@ class Machine {
   // and the text cursor. The tick that shows a frame advances it.
   uint32_t frame_count() const { return frame_count_; }
   void advance_frame() { ++frame_count_; }
+  // Counts the frames before which video memory or the video ports were written: a
+  // frontend whose last frame saw the same count may keep the picture it has (unless
+  // the text cursor's blink or the mouse cursor moved on).
+  uint64_t video_epoch() const { return video_epoch_; }
 
   // Low memory: 0000:0000 to 0000:04FF (interrupt table, BIOS data area at 0040:0000).
   static constexpr uint32_t kLowMemory = 0x500;
@@ -230,6 +234,7 @@ class Machine {
   bool interrupts_enabled_ = true;
   uint64_t io_clock_ = 0;
   uint32_t frame_count_ = 0;
+  uint64_t video_epoch_ = 0;
 
   struct DataWindow {
     const uint8_t* base;

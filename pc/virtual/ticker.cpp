@@ -11,6 +11,14 @@ using Clock = TickState::Clock;
 void Frontend::input_poll(Machine& m) { m.set_poll_alarm(UINT64_MAX); }
 
 void Machine::show_frame(Clock::time_point now) {
+  // Writes since the last frame end a quiet spell and tell the frontend that the
+  // screen may have changed.
+  if (video_written_) {
+    ++video_epoch_;
+    video_written_ = false;
+    ticks_.quiet_since = now;
+    ticks_.idle = false;
+  }
   frontend_->frame(*this);
   advance_frame();
   // A late frame is not followed by a burst of catch-up frames.

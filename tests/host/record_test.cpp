@@ -3,6 +3,10 @@
 // headless to the same video memory and console text.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,7 +139,7 @@ TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
     const std::string record = dir.file("record.txt");
     Outcome live;
     {
-      host::Recorder recorder(record);
+      host::Recorder recorder(record, pcv::Config{});
       HurriedUser user(steps, &recorder);
       live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, program);
       recorder.finish();
@@ -173,7 +177,7 @@ class ScreenshotInABlock : public pcv::Frontend {
         input_.key(*pcv::key_by_name("b"));
         break;
       case 1:
-        recorder_->screenshot(now, "shot.png");
+        recorder_->screenshot(now, "shot.png", false);
         shot_vram = host::vram_bytes(m);
         break;
       default:
@@ -195,7 +199,7 @@ TEST(RecordReplay, AScreenshotInABlockReplaysAfterTheKeysReadInIt) {
   const std::string record = dir.file("record.txt");
   std::vector<uint8_t> shot;
   {
-    host::Recorder recorder(record);
+    host::Recorder recorder(record, pcv::Config{});
     ScreenshotInABlock user(&recorder);
     ASSERT_EQ(run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, echo).status, 0);
     recorder.finish();
@@ -220,6 +224,96 @@ TEST(RecordReplay, KeysRecordAsScriptWords) {
     ASSERT_FALSE(word.empty()) << name;
     EXPECT_EQ(pcv::key_by_name(word), k) << name << " -> " << word;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The executable with `args`; its exit status, and its standard error in `err`.
+int run_exe(const host_test::TempDir& dir, const std::string& args, std::string& err) {
+  const std::string cmd = std::string(MAPX_BINARY_DIR) + "/map-explorer " + args + " 2>" +
+                          dir.file("err.txt") + " >/dev/null";
+  const int rc = std::system(cmd.c_str());
+  err = host_test::read_file(dir.file("err.txt"));
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A record's header names its machine: a replay builds that one unless the command line
+// names an option itself, which then holds with one warning naming both. Records made
+// before the header replay as before.
+TEST(RecordReplay, RecordHeaderBuildsTheMachine) {
+  host_test::TempDir dir;
+  const std::string body = "wait 100\nvram " + dir.file("mem.bin") + "\nkey esc\n";
+  struct Case {
+    const char* header;
+    const char* options;
+    size_t vram_bytes;
+    const char* warning;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"machine --adapter cga --user-mode 800x600\n", "", 16384, nullptr},
+      {"machine --adapter cga --user-mode 800x600\n", "--adapter cga", 16384, nullptr},
+      {"machine --adapter cga --user-mode 800x600\n", "--adapter vga", 262144,
+       "was recorded with --adapter cga; the command line's --adapter vga holds"},
+      {"machine --adapter hercules --user-mode 640x480 --ansi\n", "--pace 0", 65536, nullptr},
+      {"machine --adapter hercules --ansi\n", "--adapter ega", 262144,
+       "was recorded with --adapter hercules; the command line's --adapter ega holds"},
+      {"", "", 262144, nullptr},  // an old record: the default machine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + c.options);
+    host_test::write_file(dir.file("rec.txt"), std::string("# record\n") + c.header + body);
+    std::remove(dir.file("mem.bin").c_str());
+    std::string err;
+    run_exe(dir, std::string("--headless ") + dir.file("rec.txt") + " " + c.options, err);
+    EXPECT_EQ(host_test::read_file(dir.file("mem.bin")).size(), c.vram_bytes);
+    if (c.warning == nullptr) {
+      EXPECT_EQ(err.find("was recorded with"), std::string::npos) << err;
+    } else {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+      EXPECT_EQ(err.find("was recorded with"), err.rfind("was recorded with")) << "warned once";
+    }
+  }
+}
+
+TEST(RecordReplay, MachineLineErrors) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"machine --adapter svga\n", "unknown adapter 'svga'"},
+      {"machine --headless x\n", "not a machine option"},
+      {"key a\nmachine --adapter cga\n", "once, before the first input"},
+      {"machine --adapter cga\nmachine --adapter cga\n", "once, before the first input"},
+  };
+  for (const auto& [text, why] : cases) {
+    try {
+      host::parse_script(text, "s.txt");
+      ADD_FAILURE() << text;
+    } catch (const host::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+    }
+  }
+  const host::Script s = host::parse_script("machine --adapter=ega --ansi\nkey a\n", "s.txt");
+  EXPECT_TRUE(s.has_machine);
+  EXPECT_EQ(s.machine.adapter, pcv::Adapter::ega);
+  EXPECT_TRUE(s.machine.ansi);
+  EXPECT_TRUE(s.machine_given.adapter);
+  EXPECT_FALSE(s.machine_given.mouse);
+  EXPECT_EQ(s.commands.size(), 1u);
+}
+
+// A bad option: one line on standard error and status 2; --help: the usage on stdout.
+TEST(Options, ErrorsAreOneLine) {
+  host_test::TempDir dir;
+  std::string err;
+  EXPECT_EQ(run_exe(dir, "--bogus", err), 2);
+  EXPECT_EQ(err, "map-explorer: unknown option '--bogus' (try --help)\n");
+  EXPECT_EQ(run_exe(dir, "--scale 0", err), 2);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  const std::string cmd = std::string(MAPX_BINARY_DIR) + "/map-explorer --help >" + dir.file("out.txt") +
+                          " 2>" + dir.file("err.txt");
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(host_test::read_file(dir.file("out.txt")), host::usage());
+  EXPECT_EQ(host_test::read_file(dir.file("err.txt")), "");
 }
 
 }  // namespace

@@ -66,6 +66,54 @@ TEST(Window, ScreenFitsWithItsShapeKept) {
   }
 }
 
+TEST(Window, WholeScalesAndSharpFactors) {
+  // The window's whole multiple of a 4:3 picture: asked for when it fits, else the
+  // largest that does, never below 1.
+  EXPECT_EQ(host::window_scale(640, 480, 1152, 921, 0), 1);
+  EXPECT_EQ(host::window_scale(320, 240, 1152, 921, 0), 3);
+  EXPECT_EQ(host::window_scale(720, 540, 1280, 1024, 16), 1);
+  EXPECT_EQ(host::window_scale(320, 240, 1280, 1024, 2), 2);
+  EXPECT_EQ(host::window_scale(720, 540, 100, 100, 0), 1);
+  struct Case {
+    int w, h, out_w, out_h, fx, fy;
+  };
+  const Case cases[] = {
+      {320, 200, 640, 480, 2, 2},  // then 400 -> 480 smoothly
+      {640, 200, 640, 480, 1, 2},
+      {720, 400, 720, 540, 1, 1},
+      {640, 480, 1280, 960, 2, 2},
+      {640, 480, 600, 450, 1, 1},  // smaller than the picture: only the smooth step
+  };
+  for (const Case& c : cases) {
+    int fx = 0, fy = 0;
+    host::sharp_factors(c.w, c.h, c.out_w, c.out_h, fx, fy);
+    EXPECT_EQ(fx, c.fx) << c.w << "x" << c.h << " in " << c.out_w << "x" << c.out_h;
+    EXPECT_EQ(fy, c.fy) << c.w << "x" << c.h << " in " << c.out_w << "x" << c.out_h;
+  }
+}
+
+TEST(Window, SharpScaleIsWholeThenSmooth) {
+  pcv::Frame in;
+  in.resize(4, 2);
+  for (int x = 0; x < 4; ++x) {
+    in.at(x, 0) = x % 2 ? pcv::rgb(255, 255, 255) : pcv::rgb(0, 0, 0);
+    in.at(x, 1) = pcv::rgb(0, 0, 255);
+  }
+  // A whole multiple is the nearest pixel, block for block.
+  const pcv::Frame whole = host::sharp_scale(in, 8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(whole.at(x, y), in.at(x / 2, y / 3)) << x << "," << y;
+  // 2 rows to 5: whole twice (4 rows), then smoothly; across, twice exactly.
+  const pcv::Frame part = host::sharp_scale(in, 8, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 8; x += 2) EXPECT_EQ(part.at(x, y), part.at(x + 1, y)) << x << "," << y;
+  EXPECT_EQ(part.at(0, 0), in.at(0, 0));
+  EXPECT_EQ(part.at(2, 4), in.at(1, 1));
+  const uint32_t middle = part.at(2, 2);  // between white and blue: a blend
+  EXPECT_NE(middle, in.at(1, 0));
+  EXPECT_NE(middle, in.at(1, 1));
+}
+
 TEST(Window, TitleNamesTheAdapter) {
   EXPECT_EQ(host::window_title(pcv::Adapter::vga), "map-explorer - VGA");
   EXPECT_EQ(host::window_title(pcv::Adapter::hercules), "map-explorer - Hercules");
@@ -97,7 +145,8 @@ for i in $(seq 100); do
 done
 if [ -z "$wid" ]; then kill $pid; echo "no window" > status.txt; exit 0; fi
 sleep 1  # the demo sets its mode and resets its mouse meanwhile
-# The window is 720 x 540 (80 x 25 text at 4:3); mode 12h fills it at 9/8 scale.
+# The window opens at 720 x 540 (80 x 25 text at 4:3) and takes 640 x 480 when the
+# demo sets mode 12h: one window pixel a screen pixel.
 xdotool mousemove --window "$wid" 225 135
 sleep 0.2
 xdotool type --delay 30 'ab'
@@ -119,7 +168,7 @@ echo $? > status.txt
   ASSERT_EQ(read_file(dir.file("status.txt")), "0\n") << read_file(dir.file("err.txt"));
 
   const std::string win = read_file(dir.file("win.txt"));
-  for (const char* echo : {"Key: 'a' (97)", "Key: 'b' (98)", "Key: 0 + 59 (3Bh)", "Dot at 200,120"})
+  for (const char* echo : {"Key: 'a' (97)", "Key: 'b' (98)", "Key: 0 + 59 (3Bh)", "Dot at 225,135"})
     EXPECT_NE(win.find(echo), std::string::npos) << echo << " in " << win;
   const host_test::Png shot = read_png(dir.file("map-explorer-0001.png"));
   EXPECT_EQ(shot.width, 640);

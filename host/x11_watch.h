@@ -1,0 +1,35 @@
+// What SDL does not tell about an X11 window: that it was destroyed from outside
+// (`xdotool windowclose`, a window manager's kill) or that the X server went away.
+// Xlib's default answers end the process at once (status 1, nothing written); these
+// handlers note the event instead, so the window frontend can end the program as a
+// close does. Without X11 (Wayland) it all does nothing.
+#pragma once
+
+#include <SDL.h>
+
+namespace host::x11 {
+
+// Makes Xlib safe for the threads that share it and installs the error handler;
+// before SDL opens the display.
+void init_threads();
+// Watches `window` from now on: installs the error handlers and asks SDL for the X
+// events it does not translate. Call on the thread that runs SDL's event loop.
+void watch(SDL_Window* window);
+// Stops watching: the window is about to be destroyed, and errors about it (gone
+// already) are ignored from now on.
+void unwatch();
+// Waits for the server's answers to what was sent so far (the window's destruction):
+// SDL puts Xlib's own error handler back when it closes the display.
+void settle();
+// Whether a window manager runs (one that says so on the root window, as they all do).
+bool has_window_manager();
+// True once an event handed to SDL says the watched window is gone.
+bool destroys_window(const SDL_Event& e);
+// The window is gone, or the server is: nothing more may be asked of it.
+bool window_gone();
+bool display_lost();
+// Called (on the event thread) when the server connection is lost, before that thread
+// is parked for good: Xlib would end the process if the handler returned.
+void on_display_lost(void (*callback)(void*), void* context);
+
+}  // namespace host::x11
