@@ -24,7 +24,7 @@ std::string script_key_word(pcv::Key k) {
     std::vector<std::string> n = {"space", "enter", "esc",  "backspace", "tab",
                                   "up",    "down",  "left", "right",     "home",
                                   "end",   "pgup",  "pgdn", "ins",       "del"};
-    for (int i = 1; i <= 12; ++i) n.push_back("f" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) n.push_back(std::string("f").append(std::to_string(i)));
     for (char c = 'a'; c <= 'z'; ++c) {
       n.push_back(std::string("alt+") + c);
       n.push_back(std::string("ctrl+") + c);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the DOS programs on a Debian machine: installs the compiler pieces when they
 # are missing (g++ with its 32-bit headers, nasm, binutils, make), then leaves
-# MAPEXP.COM (the explorer), the drawing check and the plotting benchmark in build/dos/
-# (or in $1).
+# MAPEXP.COM (the explorer), MAPEXP.ZIP (it and a README.TXT for DOS users), the drawing
+# check and the plotting benchmark in build/dos/ (or in $1).
 # Usage: scripts/build-dos.sh [output-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Sets everything up on a Debian machine, then builds and runs the whole test suite,
 # once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# DOS build and its checks in DOSBox.
+# DOS build and its checks in DOSBox, then installing the program and its package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh --tests --dos
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_TESTS=ON -DMAPX_BENCH=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_TESTS=ON -DMAPX_BENCH=ON -DMAPX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 # The real-window tests run on their own, after the rest: they drive a virtual X
 # server with timed input and stay out of the way of the parallel load.
@@ -22,3 +22,4 @@ scripts/test-wasm.sh
 scripts/test-dos.sh
 scripts/test-web.sh
 scripts/test-fuzz.sh
+scripts/test-install.sh
