@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up on a Debian machine, then builds and runs the whole test suite,
 # once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# DOS build and its checks in DOSBox, then installing the program and its package.
+# suites as WebAssembly under node, the DOS build and its checks in DOSBox, the web page
+# in headless Chromium, every fuzz target for a bounded time, and installing the program
+# and its package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh --tests --dos

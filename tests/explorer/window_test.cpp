@@ -207,8 +207,21 @@ TEST_F(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   step(at(320, 240) + " click 1");  // the box's centre
   step(at(480, 360));
   step("click 1");  // a quarter of the screen each way: the view becomes -0.75..0.75
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  step("key F12");  // the window's screenshot
+  // The window's screenshots (F12), one a second until the zoomed attractor has filled
+  // in: a sanitizer build on a busy machine plots slowly, so the time is not fixed.
+  std::string shot_file;
+  for (int k = 1; k <= 20; ++k) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    step("key F12");
+    char name[32];
+    std::snprintf(name, sizeof name, "/map-explorer-%04d.png", k);
+    shot_file = dir + name;
+    for (int t = 0; t < 50 && access(shot_file.c_str(), R_OK) != 0; ++t)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // written whole
+    if (access(shot_file.c_str(), R_OK) == 0 && read_png(shot_file).count(explorertest::kCyan) > 300)
+      break;
+  }
   step("key Escape");
   step("key Escape");
 
@@ -221,7 +234,7 @@ TEST_F(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   // The screenshot shows the zoomed attractor: colour 3 (cyan) on black, 640 x 480.
-  const Image shot = read_png(dir + "/map-explorer-0001.png");
+  const Image shot = read_png(shot_file);
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
   EXPECT_GT(shot.count(explorertest::kCyan), 300);  // a sanitizer build plots slowly
