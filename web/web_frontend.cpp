@@ -37,8 +37,11 @@ EM_JS(int, page_next_event, (int* v, char* text, int cap), {
   stringToUTF8(e.text || "", text, cap);
   return e.kind;
 });
-EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int cursor), {
-  Module.page.show(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, aspect, cursor);
+// Rows y to y + rows - 1 of the picture are new; columns x to x + cols - 1 changed in them.
+EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int cursor, int x,
+                        int y, int cols, int rows), {
+  Module.page.show(HEAPU8.subarray(rgba + y * w * 4, rgba + (y + rows) * w * 4), w, h, aspect,
+                   cursor, x, y, cols, rows);
 });
 EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
 // clang-format on
@@ -112,7 +115,38 @@ void WebFrontend::present(const pcv::Machine& m) {
     canvas_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
   }
   page_show(canvas_.data(), frame_.width, frame_.height, frame_.pixel_aspect,
-            m.mouse_driver.cursor_visible() ? 1 : 0);
+            m.mouse_driver.cursor_visible() ? 1 : 0, 0, 0, frame_.width, frame_.height);
+}
+
+void WebFrontend::present_phase(const pcv::Machine& m) {
+  const uint32_t p = phase(m);
+  if ((phases_known_ & (1u << p)) == 0) {
+    present(m);
+    phases_[p] = canvas_;
+    phases_known_ |= 1u << p;
+    return;
+  }
+  show_changed(m, phases_[p]);
+}
+
+void WebFrontend::show_changed(const pcv::Machine& m, const std::vector<uint32_t>& rgba) {
+  const int w = frame_.width, h = frame_.height;
+  if (rgba.size() != canvas_.size() || w <= 0) return;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* a = rgba.data() + static_cast<size_t>(y) * w;
+    const uint32_t* b = canvas_.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if (a[x] == b[x]) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = y;
+    }
+  }
+  if (y1 < 0) return;
+  canvas_ = rgba;
+  stale_ = true;  // shown_ is not what the canvas shows now
+  page_show(canvas_.data(), w, h, frame_.pixel_aspect, m.mouse_driver.cursor_visible() ? 1 : 0,
+            x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 bool WebFrontend::yield(pcv::Machine& m, int ms) {
@@ -188,11 +222,20 @@ void WebFrontend::frame(pcv::Machine& m) {
   // is shown; a picture that has stood still a while is looked at on every fourth
   // frame only.
   ++frames_;
-  if (!waiting || input) settled_ = false;
-  const bool due = waiting ? !settled_ || m.frame_count() % kBlinkStep == 0
-                           : input || still_frames_ < kStillFrames || frames_ % kStillStride == 0;
-  if (due) present(m);
-  if (waiting && !input) settled_ = true;
+  if (!waiting || input) {
+    settled_ = false;
+    phases_known_ = 0;
+  }
+  if (waiting && settled_) {
+    if (m.frame_count() % kBlinkStep == 0) present_phase(m);
+  } else if (waiting || input || still_frames_ < kStillFrames || frames_ % kStillStride == 0) {
+    present(m);
+  }
+  if (waiting && !input && !settled_) {
+    settled_ = true;
+    phases_[phase(m)] = canvas_;
+    phases_known_ = 1u << phase(m);
+  }
   if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
 }
 
@@ -234,7 +277,21 @@ bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
     replay_done(m);  // where the headless run ends, blocked on a key
   }
   blocked_ = true;
-  waited_ = !yield(m, timeout_ms);
+  // Once its picture is shown, a program blocked on a key changes nothing on screen
+  // before the next blink phase: the frames until then are only counted, and the page
+  // sleeps through them (its input still ends the sleep at once).
+  using Clock = std::chrono::steady_clock;
+  const uint32_t skip = settled_ && !paused_ ? (kBlinkStep - m.frame_count() % kBlinkStep) % kBlinkStep : 0;
+  const Clock::time_point first = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto period = pcv::TickState::kFramePeriod;
+  const auto until = std::chrono::ceil<std::chrono::milliseconds>(first + skip * period - Clock::now());
+  waited_ = !yield(m, static_cast<int>(until.count()));
+  if (skip > 0) {
+    // The frames due meanwhile but the last, which the machine shows now.
+    const Clock::time_point now = Clock::now();
+    const uint32_t due = now < first ? 0 : static_cast<uint32_t>((now - first) / period);
+    for (uint32_t i = 0; i < std::min(due, skip); ++i) m.advance_frame();
+  }
   blocked_ = false;
   if (!paused_) deliver(m, true);
   return true;

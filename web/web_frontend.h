@@ -5,6 +5,7 @@
 // moment (Asyncify) and takes the page's events in when it returns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,9 +39,15 @@ class WebFrontend : public pcv::Frontend {
 
  private:
   void present(const pcv::Machine& m);
+  // A blink phase's picture of a program blocked on a key: rendered once, then shown
+  // again from the cache as the phases come round.
+  void present_phase(const pcv::Machine& m);
+  static uint32_t phase(const pcv::Machine& m) { return m.frame_count() / kBlinkStep % kPhases; }
   // Gives the thread to the page for up to `ms` (0: one turn of its event loop; page
   // input ends the wait early), then takes its events in. False when none came.
   bool yield(pcv::Machine& m, int ms);
+  // Shows canvas bytes `rgba` where they differ from those on the canvas.
+  void show_changed(const pcv::Machine& m, const std::vector<uint32_t>& rgba);
   bool pump(pcv::Machine& m);
   void deliver(pcv::Machine& m, bool blocked);
   void replay_done(pcv::Machine& m);
@@ -64,8 +71,12 @@ class WebFrontend : public pcv::Frontend {
   bool waited_ = false;  // the program waited for a key, and no input came, since the last frame
   bool slept_ = false;   // the program slept since the last frame
   bool settled_ = false;  // the picture of the program waiting for a key is shown
-  // The cards' cursor and character blinks change phase at multiples of 8 frames.
+  // The cards' cursor and character blinks change phase at multiples of 8 frames and
+  // come round every 32.
   static constexpr uint32_t kBlinkStep = 8;
+  static constexpr uint32_t kPhases = 4;
+  std::array<std::vector<uint32_t>, kPhases> phases_;  // canvas bytes, while settled
+  unsigned phases_known_ = 0;                          // bit n: phases_[n] is rendered
   static constexpr int kMinSleepMs = 16;
   bool shot_due_ = false;  // a screenshot at the program's next input poll
   uint8_t held_ = 0;

@@ -102,28 +102,41 @@ async function main() {
   const server = await serve(site);
   const chromium = await launch();
   try {
+    const only = process.env.ONLY || '';  // 'plot' or 'idle': that part alone
+    if (only !== 'idle') await plotting(chromium.browser, server.url);
+    if (only !== 'plot') await waiting(chromium.browser, server.url);
+  } finally {
+    await chromium.close();
+    server.stop();
+  }
+}
+
+async function plotting(browser, url) {
+  {
     // Rounds of the two in turn: a busy machine slows either; the median ratio counts.
     const ratios = [];
     for (let round = 1; round <= (process.env.ROUNDS || 3); round++) {
       const nat = nativeRate();
-      const web = await pageRate(chromium.browser, server.url);
+      const web = await pageRate(browser, url);
       ratios.push(web.rate / nat);
       console.log(`Henon, VGA, plotting, round ${round}: page ${Math.round(web.rate)} points/s (${web.frames} frames shown), ` +
                   `native headless ${Math.round(nat)} points/s: ratio ${(web.rate / nat).toFixed(2)}`);
     }
     ratios.sort((a, b) => a - b);
     console.log(`  median ratio ${ratios[Math.floor(ratios.length / 2)].toFixed(2)} (target >= 0.5)`);
-    console.log(`navigation to the menu on screen: ${Math.round(await menuTime(chromium.browser, server.url))} ms (median of 5, target < 1000)`);
+  }
+}
+
+async function waiting(browser, url) {
+  {
+    console.log(`navigation to the menu on screen: ${Math.round(await menuTime(browser, url))} ms (median of 5, target < 1000)`);
     const t = transfer();
     console.log(`transfer: ${t.raw} bytes, ${t.gz} gzipped (target < 1 MB)\n${t.rows.join('\n')}`);
-    const menu = await idleCpu(chromium.browser, server.url, 1000);
-    const box = await idleCpu(chromium.browser, server.url + link('key 3\ntype\ntype\nkey space\nwait 100000\nkey z\n'), 2000);
+    const menu = await idleCpu(browser, url, 1000);
+    const box = await idleCpu(browser, url + link('key 3\ntype\ntype\nkey space\nwait 100000\nkey z\n'), 2000);
     console.log(`tab CPU (main thread) waiting at the menu: ${(100 * menu.cpu).toFixed(1)}% of a core ` +
                 `(${Math.round(menu.yields)} yields/s), in the zoom box: ${(100 * box.cpu).toFixed(1)}% ` +
                 `(${Math.round(box.yields)} yields/s) (target < 5%)`);
-  } finally {
-    await chromium.close();
-    server.stop();
   }
 }
 main().catch((e) => { console.error(e); process.exit(1); });
