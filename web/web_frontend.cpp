@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "host/vram_dump.h"
+#include "pc/virtual/bios_data.h"
 #include "web/page.h"
 
 namespace web {
@@ -118,6 +119,13 @@ void WebFrontend::present(const pcv::Machine& m) {
             m.mouse_driver.cursor_visible() ? 1 : 0, 0, 0, frame_.width, frame_.height);
 }
 
+WebFrontend::Overlay WebFrontend::overlay(const pcv::Machine& m) {
+  const pcv::MouseDriver& d = m.mouse_driver;
+  return {d.cursor_visible() ? 1 : 0, d.x(), d.y(), d.hot_x(), d.hot_y(), d.text_type(),
+          d.text_a(), d.text_b(), m.bda_word(pcv::bda::page_start), d.screen_mask(),
+          d.cursor_mask()};
+}
+
 void WebFrontend::present_phase(const pcv::Machine& m) {
   const uint32_t p = phase(m);
   if ((phases_known_ & (1u << p)) == 0) {
@@ -222,19 +230,25 @@ void WebFrontend::frame(pcv::Machine& m) {
   // is shown; a picture that has stood still a while is looked at on every fourth
   // frame only.
   ++frames_;
-  if (!waiting || input) {
-    settled_ = false;
-    phases_known_ = 0;
-  }
-  if (waiting && settled_) {
+  const bool idle = after_sleep_ && !input;
+  after_sleep_ = false;
+  if (!waiting || input) settled_ = false;
+  if (!idle) idle_shown_ = false;
+  const bool still = waiting ? settled_ : idle && idle_shown_ && overlay(m) == idle_overlay_;
+  if (!still) phases_known_ = 0;
+  if (still) {
     if (m.frame_count() % kBlinkStep == 0) present_phase(m);
-  } else if (waiting || input || still_frames_ < kStillFrames || frames_ % kStillStride == 0) {
+  } else if (waiting || idle || input || still_frames_ < kStillFrames ||
+             frames_ % kStillStride == 0) {
     present(m);
-  }
-  if (waiting && !input && !settled_) {
-    settled_ = true;
-    phases_[phase(m)] = canvas_;
-    phases_known_ = 1u << phase(m);
+    if ((waiting && !input) || idle) {
+      // The picture the phase cache starts from.
+      settled_ = waiting;
+      idle_shown_ = idle;
+      idle_overlay_ = overlay(m);
+      phases_[phase(m)] = canvas_;
+      phases_known_ = 1u << phase(m);
+    }
   }
   if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
 }
@@ -246,19 +260,20 @@ void WebFrontend::replay_done(pcv::Machine& m) {
 }
 
 void WebFrontend::input_poll(pcv::Machine& m) {
-  m.set_poll_alarm(UINT64_MAX);
   if (shot_due_) {
     shot_due_ = false;
     screenshot(m, {m.input_polls(), false});
   }
   if (replay_) {
     try {
-      replay_->input_poll(m);
+      replay_->input_poll(m);  // which keeps the alarm its script needs
       return;
     } catch (const pcv::InputExhausted&) {
       // Where the headless run of the script ends: the page goes on live from here.
       replay_done(m);
     }
+  } else {
+    m.set_poll_alarm(UINT64_MAX);
   }
   deliver(m, false);
 }
@@ -298,14 +313,35 @@ bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
 }
 
 void WebFrontend::sleep_until(std::chrono::steady_clock::time_point t) {
-  // The idle sleep is time the page gets: its input is taken in meanwhile.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
-  // An idle program gets a frame's time at least: page input still wakes it at once,
-  // and the tab stays quiet meanwhile.
-  if (machine_ != nullptr && left.count() > 0) {
-    yield(*machine_, static_cast<int>(std::clamp<int64_t>(left.count(), kMinSleepMs, 1000)));
-    slept_ = true;
+  if (machine_ == nullptr) return;
+  pcv::Machine& m = *machine_;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  if (m.config().pace > 0 || paused_ || replaying()) {
+    // The idle sleep is time the page gets: its input is taken in meanwhile. A frame's
+    // time at least: page input still wakes it at once, and the tab stays quiet.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - start);
+    if (left.count() > 0) {
+      yield(m, static_cast<int>(std::clamp<int64_t>(left.count(), kMinSleepMs, 1000)));
+      slept_ = true;
+    }
+    return;
   }
+  // Unpaced, the machine sleeps only when the program has been idle a while: nothing
+  // on screen changes until the next blink phase but the program's own doing once it
+  // runs again, which page input lets it do at once. So the page sleeps past the next
+  // frame (which the machine then shows with nothing run between: an idle frame) and,
+  // once an idle frame is shown, to the next blink phase, counting the frames between.
+  const auto period = pcv::TickState::kFramePeriod;
+  const uint32_t skip = idle_shown_ ? (kBlinkStep - m.frame_count() % kBlinkStep) % kBlinkStep : 0;
+  const auto until = std::chrono::ceil<std::chrono::milliseconds>(start + (skip + 1) * period - Clock::now());
+  yield(m, static_cast<int>(until.count()) + 1);
+  slept_ = true;
+  // Past start + period the machine's next frame is due (it is never further off).
+  const auto frames = (Clock::now() - start) / period;
+  if (frames < 1) return;
+  for (int64_t i = 1; i < frames && i <= skip; ++i) m.advance_frame();
+  after_sleep_ = true;
 }
 
 }  // namespace web

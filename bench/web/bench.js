@@ -76,6 +76,8 @@ async function idleCpu(browser, url, warm) {
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => mapExplorer.state === 'running', { timeout: 10000 });
+  // A replay's end: where the program is live and waits.
+  if (url.includes('#script=')) await page.waitForFunction(() => mapExplorer.replayDone !== null, { timeout: 30000 });
   await sleep(warm);
   const a = await page.metrics(), ya = await page.evaluate(() => mapExplorer.yields);
   await sleep(5000);
