@@ -18,7 +18,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const link = (text) => '#script=' + Buffer.from(pako.deflateRaw(Buffer.from(text))).toString('base64url');
 
 // The plotting loop makes two input polls a point: the points between the two dumps.
-const kPoints = 5000000;
+const kPoints = Number(process.env.POINTS || 20000000);
 const plotScript = `key 3\ntype\ntype\nkey space\nwait 200000\nvram a.vram\nwait ${2 * kPoints}\nvram b.vram\nkey esc\nkey esc\n`;
 
 function nativeRate() {
@@ -117,15 +117,16 @@ async function plotting(browser, url) {
   {
     // Rounds of the two in turn: a busy machine slows either; the median ratio counts.
     const ratios = [];
-    for (let round = 1; round <= (process.env.ROUNDS || 3); round++) {
+    for (let round = 1; round <= (process.env.ROUNDS || 5); round++) {
       const nat = nativeRate();
       const web = await pageRate(browser, url);
       ratios.push(web.rate / nat);
       console.log(`Henon, VGA, plotting, round ${round}: page ${Math.round(web.rate)} points/s (${web.frames} frames shown), ` +
                   `native headless ${Math.round(nat)} points/s: ratio ${(web.rate / nat).toFixed(2)}`);
     }
-    ratios.sort((a, b) => a - b);
-    console.log(`  median ratio ${ratios[Math.floor(ratios.length / 2)].toFixed(2)} (target >= 0.5)`);
+    // The first round runs while the browser still compiles the module's optimised tier.
+    const later = ratios.slice(1).sort((a, b) => a - b);
+    console.log(`  first round ${ratios[0].toFixed(2)}; median of the others ${later[Math.floor(later.length / 2)].toFixed(2)} (target >= 0.5)`);
   }
 }
 
