@@ -102,21 +102,32 @@ void WebFrontend::attach(pcv::Machine& m) {
 
 void WebFrontend::present(const pcv::Machine& m) {
   pcv::render_frame(m, frame_);
-  if (!stale_ && frame_.pixels == shown_) {
-    if (still_frames_ < kStillFrames) ++still_frames_;
-    return;
+  const int w = frame_.width, h = frame_.height;
+  // The rows that changed; all of them on a new or stale picture.
+  int y0 = 0, y1 = h;
+  if (!stale_ && frame_.pixels.size() == shown_.size()) {
+    const auto row_same = [&](int y) {
+      const auto a = frame_.pixels.begin() + static_cast<ptrdiff_t>(y) * w;
+      return std::equal(a, a + w, shown_.begin() + static_cast<ptrdiff_t>(y) * w);
+    };
+    while (y0 < h && row_same(y0)) ++y0;
+    if (y0 == h) {
+      if (still_frames_ < kStillFrames) ++still_frames_;
+      return;
+    }
+    while (row_same(y1 - 1)) --y1;
   }
   still_frames_ = 0;
   shown_.swap(frame_.pixels);  // the next render writes every pixel again
   stale_ = false;
   // 0xAARRGGBB words to the canvas's bytes R, G, B, A (little-endian words 0xAABBGGRR).
   canvas_.resize(shown_.size());
-  for (size_t i = 0; i < shown_.size(); ++i) {
+  for (size_t i = static_cast<size_t>(y0) * w, end = static_cast<size_t>(y1) * w; i < end; ++i) {
     const uint32_t p = shown_[i];
     canvas_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
   }
-  page_show(canvas_.data(), frame_.width, frame_.height, frame_.pixel_aspect,
-            m.mouse_driver.cursor_visible() ? 1 : 0, 0, 0, frame_.width, frame_.height);
+  page_show(canvas_.data(), w, h, frame_.pixel_aspect, m.mouse_driver.cursor_visible() ? 1 : 0, 0,
+            y0, w, y1 - y0);
 }
 
 WebFrontend::Overlay WebFrontend::overlay(const pcv::Machine& m) {
