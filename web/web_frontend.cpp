@@ -237,9 +237,10 @@ void WebFrontend::frame(pcv::Machine& m) {
     present(m);
     while (paused_) yield(m, 100);  // the machine stands still; the page stays live
   }
-  // A program waiting for a key changes nothing but the blink phases once its picture
-  // is shown; a picture that has stood still a while is looked at on every fourth
-  // frame only.
+  // A program waiting for a key, or an idle one with the mouse cursor as it was,
+  // changes nothing but the blink phases once its picture is shown: each phase's
+  // picture is rendered once. A picture that has stood still a while is looked at on
+  // every fourth frame only.
   ++frames_;
   const bool idle = after_sleep_ && !input;
   after_sleep_ = false;
