@@ -255,6 +255,17 @@ async function main() {
       await sleep(200);
       assert.equal(await word(), 0);
     });
+    await check('a replay that ends in a polling loop (the zoom box) ends where the native run does', async (page) => {
+      // The zoom box's prompt is drawn by then; the loop draws nothing more.
+      const script = 'key 3\ntype\ntype\nkey space\nwait 100000\nkey z\nwait 1000\nvram end.vram\n';
+      await open(page, '#script=' + linkCode(script));
+      await until(page, () => mapExplorer.replayDone !== null, 'the end of the replay', 60000);
+      const end = await probe(page, () => Array.from(mapExplorer.replayDone.vram));
+      assert.ok(Buffer.from(end).equals(Buffer.from(await probe(page, () => Array.from(mapExplorer.file('end.vram'))))));
+      const run = runNative('replay-poll', script, []);
+      assert.equal(run.status, 3, 'the native run ends with its script used up');
+      assert.ok(Buffer.from(end).equals(run.file('end.vram')), 'the screen the native run ends on');
+    });
     await check('the options in the page restart the machine with them, and go into the URL', async (page) => {
       await open(page, '');
       let nav = page.waitForNavigation();
