@@ -110,6 +110,7 @@
   }
 
   let image = null, frameDirty = false, paused = false, drawScheduled = false;
+  let dirty = null;  // the part of the picture not drawn yet: {x0, y0, x1, y1}, ends excluded
   let shape = { w: 640, h: 480, aspect: 1 };
   function scheduleDraw() {
     if (!drawScheduled) {
@@ -124,11 +125,15 @@
       if (canvas.width !== image.width || canvas.height !== image.height) {
         canvas.width = image.width;
         canvas.height = image.height;
+        dirty = null;  // a resized canvas is blank
         layout();
       }
       frameDirty = false;
     }
-    ctx.putImageData(image, 0, 0);
+    // Only what changed since the last draw; all of it under the pause's veil.
+    const d = paused || !dirty ? { x0: 0, y0: 0, x1: image.width, y1: image.height } : dirty;
+    dirty = null;
+    ctx.putImageData(image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
     probe.shownFrames++;
     if (!probe.firstFrameAt) probe.firstFrameAt = performance.now();
     if (paused) {
@@ -168,9 +173,16 @@
       if (ms <= 0) channel.port2.postMessage(0);
       else wakeTimer = setTimeout(resume, ms);
     },
-    show(rgba, w, h, aspect, cursor) {
-      if (!image || image.width !== w || image.height !== h) image = new ImageData(w, h);
-      image.data.set(rgba);
+    // `rgba`: rows y to y + rows - 1 of a w x h picture; columns x to x + cols - 1 of
+    // them changed.
+    show(rgba, w, h, aspect, cursor, x, y, cols, rows) {
+      if (!image || image.width !== w || image.height !== h) {
+        image = new ImageData(w, h);
+        dirty = null;
+      }
+      image.data.set(rgba, y * w * 4);
+      const d = dirty || { x0: w, y0: h, x1: 0, y1: 0 };
+      dirty = { x0: Math.min(d.x0, x), y0: Math.min(d.y0, y), x1: Math.max(d.x1, x + cols), y1: Math.max(d.y1, y + rows) };
       if (shape.w !== w || shape.h !== h || shape.aspect !== aspect) {
         shape = { w, h, aspect };
         layout();

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "host/vram_dump.h"
+#include "pc/virtual/bios_data.h"
 #include "web/page.h"
 
 namespace web {
@@ -37,8 +38,11 @@ EM_JS(int, page_next_event, (int* v, char* text, int cap), {
   stringToUTF8(e.text || "", text, cap);
   return e.kind;
 });
-EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int cursor), {
-  Module.page.show(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, aspect, cursor);
+// Rows y to y + rows - 1 of the picture are new; columns x to x + cols - 1 changed in them.
+EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int cursor, int x,
+                        int y, int cols, int rows), {
+  Module.page.show(HEAPU8.subarray(rgba + y * w * 4, rgba + (y + rows) * w * 4), w, h, aspect,
+                   cursor, x, y, cols, rows);
 });
 EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
 // clang-format on
@@ -98,21 +102,70 @@ void WebFrontend::attach(pcv::Machine& m) {
 
 void WebFrontend::present(const pcv::Machine& m) {
   pcv::render_frame(m, frame_);
-  if (!stale_ && frame_.pixels == shown_) {
-    if (still_frames_ < kStillFrames) ++still_frames_;
-    return;
+  const int w = frame_.width, h = frame_.height;
+  // The rows that changed; all of them on a new or stale picture.
+  int y0 = 0, y1 = h;
+  if (!stale_ && frame_.pixels.size() == shown_.size()) {
+    const auto row_same = [&](int y) {
+      const auto a = frame_.pixels.begin() + static_cast<ptrdiff_t>(y) * w;
+      return std::equal(a, a + w, shown_.begin() + static_cast<ptrdiff_t>(y) * w);
+    };
+    while (y0 < h && row_same(y0)) ++y0;
+    if (y0 == h) {
+      if (still_frames_ < kStillFrames) ++still_frames_;
+      return;
+    }
+    while (row_same(y1 - 1)) --y1;
   }
   still_frames_ = 0;
   shown_.swap(frame_.pixels);  // the next render writes every pixel again
   stale_ = false;
   // 0xAARRGGBB words to the canvas's bytes R, G, B, A (little-endian words 0xAABBGGRR).
   canvas_.resize(shown_.size());
-  for (size_t i = 0; i < shown_.size(); ++i) {
+  for (size_t i = static_cast<size_t>(y0) * w, end = static_cast<size_t>(y1) * w; i < end; ++i) {
     const uint32_t p = shown_[i];
     canvas_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
   }
-  page_show(canvas_.data(), frame_.width, frame_.height, frame_.pixel_aspect,
-            m.mouse_driver.cursor_visible() ? 1 : 0);
+  page_show(canvas_.data(), w, h, frame_.pixel_aspect, m.mouse_driver.cursor_visible() ? 1 : 0, 0,
+            y0, w, y1 - y0);
+}
+
+WebFrontend::Overlay WebFrontend::overlay(const pcv::Machine& m) {
+  const pcv::MouseDriver& d = m.mouse_driver;
+  return {d.cursor_visible() ? 1 : 0, d.x(), d.y(), d.hot_x(), d.hot_y(), d.text_type(),
+          d.text_a(), d.text_b(), m.bda_word(pcv::bda::page_start), d.screen_mask(),
+          d.cursor_mask()};
+}
+
+void WebFrontend::present_phase(const pcv::Machine& m) {
+  const uint32_t p = phase(m);
+  if ((phases_known_ & (1u << p)) == 0) {
+    present(m);
+    phases_[p] = canvas_;
+    phases_known_ |= 1u << p;
+    return;
+  }
+  show_changed(m, phases_[p]);
+}
+
+void WebFrontend::show_changed(const pcv::Machine& m, const std::vector<uint32_t>& rgba) {
+  const int w = frame_.width, h = frame_.height;
+  if (rgba.size() != canvas_.size() || w <= 0) return;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* a = rgba.data() + static_cast<size_t>(y) * w;
+    const uint32_t* b = canvas_.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if (a[x] == b[x]) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = y;
+    }
+  }
+  if (y1 < 0) return;
+  canvas_ = rgba;
+  stale_ = true;  // shown_ is not what the canvas shows now
+  page_show(canvas_.data(), w, h, frame_.pixel_aspect, m.mouse_driver.cursor_visible() ? 1 : 0,
+            x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 bool WebFrontend::yield(pcv::Machine& m, int ms) {
@@ -184,15 +237,31 @@ void WebFrontend::frame(pcv::Machine& m) {
     present(m);
     while (paused_) yield(m, 100);  // the machine stands still; the page stays live
   }
-  // A program waiting for a key changes nothing but the blink phases once its picture
-  // is shown; a picture that has stood still a while is looked at on every fourth
-  // frame only.
+  // A program waiting for a key, or an idle one with the mouse cursor as it was,
+  // changes nothing but the blink phases once its picture is shown: each phase's
+  // picture is rendered once. A picture that has stood still a while is looked at on
+  // every fourth frame only.
   ++frames_;
+  const bool idle = after_sleep_ && !input;
+  after_sleep_ = false;
   if (!waiting || input) settled_ = false;
-  const bool due = waiting ? !settled_ || m.frame_count() % kBlinkStep == 0
-                           : input || still_frames_ < kStillFrames || frames_ % kStillStride == 0;
-  if (due) present(m);
-  if (waiting && !input) settled_ = true;
+  if (!idle) idle_shown_ = false;
+  const bool still = waiting ? settled_ : idle && idle_shown_ && overlay(m) == idle_overlay_;
+  if (!still) phases_known_ = 0;
+  if (still) {
+    if (m.frame_count() % kBlinkStep == 0) present_phase(m);
+  } else if (waiting || idle || input || still_frames_ < kStillFrames ||
+             frames_ % kStillStride == 0) {
+    present(m);
+    if ((waiting && !input) || idle) {
+      // The picture the phase cache starts from.
+      settled_ = waiting;
+      idle_shown_ = idle;
+      idle_overlay_ = overlay(m);
+      phases_[phase(m)] = canvas_;
+      phases_known_ = 1u << phase(m);
+    }
+  }
   if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
 }
 
@@ -203,19 +272,20 @@ void WebFrontend::replay_done(pcv::Machine& m) {
 }
 
 void WebFrontend::input_poll(pcv::Machine& m) {
-  m.set_poll_alarm(UINT64_MAX);
   if (shot_due_) {
     shot_due_ = false;
     screenshot(m, {m.input_polls(), false});
   }
   if (replay_) {
     try {
-      replay_->input_poll(m);
+      replay_->input_poll(m);  // which keeps the alarm its script needs
       return;
     } catch (const pcv::InputExhausted&) {
       // Where the headless run of the script ends: the page goes on live from here.
       replay_done(m);
     }
+  } else {
+    m.set_poll_alarm(UINT64_MAX);
   }
   deliver(m, false);
 }
@@ -234,21 +304,56 @@ bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
     replay_done(m);  // where the headless run ends, blocked on a key
   }
   blocked_ = true;
-  waited_ = !yield(m, timeout_ms);
+  // Once its picture is shown, a program blocked on a key changes nothing on screen
+  // before the next blink phase: the frames until then are only counted, and the page
+  // sleeps through them (its input still ends the sleep at once).
+  using Clock = std::chrono::steady_clock;
+  const uint32_t skip = settled_ && !paused_ ? (kBlinkStep - m.frame_count() % kBlinkStep) % kBlinkStep : 0;
+  const Clock::time_point first = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto period = pcv::TickState::kFramePeriod;
+  const auto until = std::chrono::ceil<std::chrono::milliseconds>(first + skip * period - Clock::now());
+  waited_ = !yield(m, static_cast<int>(until.count()));
+  if (skip > 0) {
+    // The frames due meanwhile but the last, which the machine shows now.
+    const Clock::time_point now = Clock::now();
+    const uint32_t due = now < first ? 0 : static_cast<uint32_t>((now - first) / period);
+    for (uint32_t i = 0; i < std::min(due, skip); ++i) m.advance_frame();
+  }
   blocked_ = false;
   if (!paused_) deliver(m, true);
   return true;
 }
 
 void WebFrontend::sleep_until(std::chrono::steady_clock::time_point t) {
-  // The idle sleep is time the page gets: its input is taken in meanwhile.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
-  // An idle program gets a frame's time at least: page input still wakes it at once,
-  // and the tab stays quiet meanwhile.
-  if (machine_ != nullptr && left.count() > 0) {
-    yield(*machine_, static_cast<int>(std::clamp<int64_t>(left.count(), kMinSleepMs, 1000)));
-    slept_ = true;
+  if (machine_ == nullptr) return;
+  pcv::Machine& m = *machine_;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  if (m.config().pace > 0 || paused_ || replaying()) {
+    // The idle sleep is time the page gets: its input is taken in meanwhile. A frame's
+    // time at least: page input still wakes it at once, and the tab stays quiet.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - start);
+    if (left.count() > 0) {
+      yield(m, static_cast<int>(std::clamp<int64_t>(left.count(), kMinSleepMs, 1000)));
+      slept_ = true;
+    }
+    return;
   }
+  // Unpaced, the machine sleeps only when the program has been idle a while: nothing
+  // on screen changes until the next blink phase but the program's own doing once it
+  // runs again, which page input lets it do at once. So the page sleeps past the next
+  // frame (which the machine then shows with nothing run between: an idle frame) and,
+  // once an idle frame is shown, to the next blink phase, counting the frames between.
+  const auto period = pcv::TickState::kFramePeriod;
+  const uint32_t skip = idle_shown_ ? (kBlinkStep - m.frame_count() % kBlinkStep) % kBlinkStep : 0;
+  const auto until = std::chrono::ceil<std::chrono::milliseconds>(start + (skip + 1) * period - Clock::now());
+  yield(m, static_cast<int>(until.count()) + 1);
+  slept_ = true;
+  // Past start + period the machine's next frame is due (it is never further off).
+  const auto frames = (Clock::now() - start) / period;
+  if (frames < 1) return;
+  for (int64_t i = 1; i < frames && i <= skip; ++i) m.advance_frame();
+  after_sleep_ = true;
 }
 
 }  // namespace web

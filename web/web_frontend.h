@@ -5,6 +5,7 @@
 // moment (Asyncify) and takes the page's events in when it returns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,12 +36,30 @@ class WebFrontend : public pcv::Frontend {
   bool wait_input(pcv::Machine& m, int timeout_ms) override;
   void input_poll(pcv::Machine& m) override;
   void sleep_until(std::chrono::steady_clock::time_point t) override;
+  // A replay runs as fast as it can, as the headless run of its script does; live, the
+  // machine idles.
+  bool watched() const override { return !replaying(); }
 
  private:
   void present(const pcv::Machine& m);
+  // A blink phase's picture of a program blocked on a key: rendered once, then shown
+  // again from the cache as the phases come round.
+  void present_phase(const pcv::Machine& m);
+  // What the picture depends on besides the adapters' memory and registers (which an
+  // idle program has not written) and the blink phase: the mouse cursor's drawing.
+  struct Overlay {
+    int visible = 0, x = 0, y = 0, hot_x = 0, hot_y = 0, text_type = 0, text_a = 0, text_b = 0;
+    int page_start = 0;
+    std::array<uint16_t, 16> screen_mask{}, cursor_mask{};
+    bool operator==(const Overlay&) const = default;
+  };
+  static Overlay overlay(const pcv::Machine& m);
+  static uint32_t phase(const pcv::Machine& m) { return m.frame_count() / kBlinkStep % kPhases; }
   // Gives the thread to the page for up to `ms` (0: one turn of its event loop; page
   // input ends the wait early), then takes its events in. False when none came.
   bool yield(pcv::Machine& m, int ms);
+  // Shows canvas bytes `rgba` where they differ from those on the canvas.
+  void show_changed(const pcv::Machine& m, const std::vector<uint32_t>& rgba);
   bool pump(pcv::Machine& m);
   void deliver(pcv::Machine& m, bool blocked);
   void replay_done(pcv::Machine& m);
@@ -64,8 +83,19 @@ class WebFrontend : public pcv::Frontend {
   bool waited_ = false;  // the program waited for a key, and no input came, since the last frame
   bool slept_ = false;   // the program slept since the last frame
   bool settled_ = false;  // the picture of the program waiting for a key is shown
-  // The cards' cursor and character blinks change phase at multiples of 8 frames.
+  // The cards' cursor and character blinks change phase at multiples of 8 frames and
+  // come round every 32.
   static constexpr uint32_t kBlinkStep = 8;
+  static constexpr uint32_t kPhases = 4;
+  std::array<std::vector<uint32_t>, kPhases> phases_;  // canvas bytes, while settled
+  unsigned phases_known_ = 0;                          // bit n: phases_[n] is rendered
+  // An idle program's frames: the machine was quiet (no video write, no input) when it
+  // slept, and the frame follows the sleep with nothing run in between. From one such
+  // frame shown to the next with no other frame between, the picture changed only
+  // with the overlay and the blink phase.
+  bool after_sleep_ = false;  // the next frame follows an idle sleep
+  bool idle_shown_ = false;   // an idle frame was shown, and only idle frames since
+  Overlay idle_overlay_;
   static constexpr int kMinSleepMs = 16;
   bool shot_due_ = false;  // a screenshot at the program's next input poll
   uint8_t held_ = 0;

@@ -18,7 +18,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const link = (text) => '#script=' + Buffer.from(pako.deflateRaw(Buffer.from(text))).toString('base64url');
 
 // The plotting loop makes two input polls a point: the points between the two dumps.
-const kPoints = 5000000;
+const kPoints = Number(process.env.POINTS || 20000000);
 const plotScript = `key 3\ntype\ntype\nkey space\nwait 200000\nvram a.vram\nwait ${2 * kPoints}\nvram b.vram\nkey esc\nkey esc\n`;
 
 function nativeRate() {
@@ -76,13 +76,21 @@ async function idleCpu(browser, url, warm) {
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => mapExplorer.state === 'running', { timeout: 10000 });
+  // A replay's end: where the program is live and waits.
+  if (url.includes('#script=')) await page.waitForFunction(() => mapExplorer.replayDone !== null, { timeout: 30000 });
   await sleep(warm);
-  const a = await page.metrics(), ya = await page.evaluate(() => mapExplorer.yields);
-  await sleep(5000);
-  const b = await page.metrics(), yb = await page.evaluate(() => mapExplorer.yields);
+  // Three windows of 4 s: the median, as other work on the machine comes and goes.
+  const windows = [];
+  for (let i = 0; i < 3; i++) {
+    const a = await page.metrics(), ya = await page.evaluate(() => mapExplorer.yields);
+    await sleep(4000);
+    const b = await page.metrics(), yb = await page.evaluate(() => mapExplorer.yields);
+    const seconds = b.Timestamp - a.Timestamp;
+    windows.push({ cpu: (b.TaskDuration - a.TaskDuration) / seconds, yields: (yb - ya) / seconds });
+  }
   await page.close();
-  const seconds = b.Timestamp - a.Timestamp;
-  return { cpu: (b.TaskDuration - a.TaskDuration) / seconds, yields: (yb - ya) / seconds };
+  windows.sort((x, y) => x.cpu - y.cpu);
+  return windows[1];
 }
 
 function transfer() {
@@ -102,28 +110,38 @@ async function main() {
   const server = await serve(site);
   const chromium = await launch();
   try {
-    // Rounds of the two in turn: a busy machine slows either; the median ratio counts.
-    const ratios = [];
-    for (let round = 1; round <= (process.env.ROUNDS || 3); round++) {
-      const nat = nativeRate();
-      const web = await pageRate(chromium.browser, server.url);
-      ratios.push(web.rate / nat);
-      console.log(`Henon, VGA, plotting, round ${round}: page ${Math.round(web.rate)} points/s (${web.frames} frames shown), ` +
-                  `native headless ${Math.round(nat)} points/s: ratio ${(web.rate / nat).toFixed(2)}`);
-    }
-    ratios.sort((a, b) => a - b);
-    console.log(`  median ratio ${ratios[Math.floor(ratios.length / 2)].toFixed(2)} (target >= 0.5)`);
-    console.log(`navigation to the menu on screen: ${Math.round(await menuTime(chromium.browser, server.url))} ms (median of 5, target < 1000)`);
-    const t = transfer();
-    console.log(`transfer: ${t.raw} bytes, ${t.gz} gzipped (target < 1 MB)\n${t.rows.join('\n')}`);
-    const menu = await idleCpu(chromium.browser, server.url, 1000);
-    const box = await idleCpu(chromium.browser, server.url + link('key 3\ntype\ntype\nkey space\nwait 100000\nkey z\n'), 2000);
-    console.log(`tab CPU (main thread) waiting at the menu: ${(100 * menu.cpu).toFixed(1)}% of a core ` +
-                `(${Math.round(menu.yields)} yields/s), in the zoom box: ${(100 * box.cpu).toFixed(1)}% ` +
-                `(${Math.round(box.yields)} yields/s) (target < 5%)`);
+    const only = process.env.ONLY || '';  // 'plot' or 'idle': that part alone
+    if (only !== 'idle') await plotting(chromium.browser, server.url);
+    if (only !== 'plot') await waiting(chromium.browser, server.url);
   } finally {
     await chromium.close();
     server.stop();
   }
+}
+
+async function plotting(browser, url) {
+  // Rounds of the two in turn: a busy machine slows either; the median ratio counts.
+  const ratios = [];
+  for (let round = 1; round <= (process.env.ROUNDS || 5); round++) {
+    const nat = nativeRate();
+    const web = await pageRate(browser, url);
+    ratios.push(web.rate / nat);
+    console.log(`Henon, VGA, plotting, round ${round}: page ${Math.round(web.rate)} points/s (${web.frames} frames shown), ` +
+                `native headless ${Math.round(nat)} points/s: ratio ${(web.rate / nat).toFixed(2)}`);
+  }
+  // The first round runs while the browser still compiles the module's optimised tier.
+  const later = ratios.slice(1).sort((a, b) => a - b);
+  console.log(`  first round ${ratios[0].toFixed(2)}; median of the others ${later[Math.floor(later.length / 2)].toFixed(2)} (target >= 0.5)`);
+}
+
+async function waiting(browser, url) {
+  console.log(`navigation to the menu on screen: ${Math.round(await menuTime(browser, url))} ms (median of 5, target < 1000)`);
+  const t = transfer();
+  console.log(`transfer: ${t.raw} bytes, ${t.gz} gzipped (target < 1 MB)\n${t.rows.join('\n')}`);
+  const menu = await idleCpu(browser, url, 1000);
+  const box = await idleCpu(browser, url + link('key 3\ntype\ntype\nkey space\nwait 100000\nkey z\n'), 2000);
+  console.log(`tab CPU (main thread) waiting at the menu: ${(100 * menu.cpu).toFixed(1)}% of a core ` +
+              `(${Math.round(menu.yields)} yields/s), in the zoom box: ${(100 * box.cpu).toFixed(1)}% ` +
+              `(${Math.round(box.yields)} yields/s) (target < 5%)`);
 }
 main().catch((e) => { console.error(e); process.exit(1); });

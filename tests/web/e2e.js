@@ -61,6 +61,8 @@ function pngPixels(buf) {
 let base, chromium;
 const results = [];
 async function check(name, body) {
+  // E2E_ONLY=WORDS runs the checks whose names hold them.
+  if (process.env.E2E_ONLY && !name.includes(process.env.E2E_ONLY)) return;
   const t0 = Date.now();
   const page = await chromium.browser.newPage();
   const errors = [];
@@ -119,6 +121,22 @@ async function shot(page) {
   await page.waitForFunction((k) => mapExplorer.shots.length > k, { timeout: 10000 }, n);
   return probe(page, (k) => ({ png: Array.from(mapExplorer.shots[k].png), vram: Array.from(mapExplorer.shots[k].vram) }), n);
 }
+// The page's downloads go to `dir`; resolves to a function that waits for file `name`.
+async function downloadsTo(dir) {
+  fs.mkdirSync(dir, { recursive: true });
+  const cdp = await chromium.browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  return async (name) => {
+    const file = path.join(dir, name);
+    for (let i = 0; i < 200 && !(fs.existsSync(file) && !fs.existsSync(file + '.crdownload')); i++) await sleep(50);
+    return fs.readFileSync(file);
+  };
+}
+const idatChunks = (png) => {
+  let n = 0;
+  for (let at = 8; at < png.length; at += 12 + png.readUInt32BE(at)) if (png.toString('latin1', at + 4, at + 8) === 'IDAT') n++;
+  return n;
+};
 const canvasPixels = (page) => probe(page, () => {
   const c = document.getElementById('canvas');
   return { w: c.width, h: c.height, data: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data) };
@@ -237,6 +255,17 @@ async function main() {
       await sleep(200);
       assert.equal(await word(), 0);
     });
+    await check('a replay that ends in a polling loop (the zoom box) ends where the native run does', async (page) => {
+      // The zoom box's prompt is drawn by then; the loop draws nothing more.
+      const script = 'key 3\ntype\ntype\nkey space\nwait 100000\nkey z\nwait 1000\nvram end.vram\n';
+      await open(page, '#script=' + linkCode(script));
+      await until(page, () => mapExplorer.replayDone !== null, 'the end of the replay', 60000);
+      const end = await probe(page, () => Array.from(mapExplorer.replayDone.vram));
+      assert.ok(Buffer.from(end).equals(Buffer.from(await probe(page, () => Array.from(mapExplorer.file('end.vram'))))));
+      const run = runNative('replay-poll', script, []);
+      assert.equal(run.status, 3, 'the native run ends with its script used up');
+      assert.ok(Buffer.from(end).equals(run.file('end.vram')), 'the screen the native run ends on');
+    });
     await check('the options in the page restart the machine with them, and go into the URL', async (page) => {
       await open(page, '');
       let nav = page.waitForNavigation();
@@ -276,6 +305,61 @@ async function main() {
       assert.equal(run.status, 0, run.stderr);
       assert.ok(Buffer.from(tapped.vram).equals(run.file('1.vram')), 'the native run of the record: the same orbit');
       assert.ok(Buffer.from(tapped.png).equals(run.file('1.png')), 'and the same picture');
+    });
+    await check('full screen, and the downloads: a busy screenshot and the session, as the native run writes them', async (page) => {
+      const saved = await downloadsTo(path.join(work, 'downloads'));
+      // A window that leaves the screen less than its height below the page's controls.
+      await page.setViewport({ width: 700, height: 560 });
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      await settle(page);
+      await page.focus('#canvas');
+      // A KAM torus orbit in its chaotic sea: a noisy screen, so the PNG's compressed
+      // data needs several chunks.
+      await typeKeys(page, '2');
+      await settle(page);
+      await typeKeys(page, '2.0\n');
+      await settle(page);
+      await typeKeys(page, ' ');
+      await settle(page);
+      await clickScreen(page, 400, 240, 640, 480);
+      await sleep(2500);
+      await typeKeys(page, 'z');  // the picture stands still in the zoom box
+      await page.mouse.move(10, 10);
+      await sleep(300);
+      const taken = await shot(page);
+      const png = await saved('map-explorer-0001.png');
+      assert.ok(png.equals(Buffer.from(taken.png)), 'the downloaded screenshot');
+      assert.ok(idatChunks(png) >= 2, `a busy screen's PNG in several IDAT chunks (${png.length} bytes)`);
+
+      // Full screen: the screen's box fills the display, the canvas scaled up in it; back
+      // again, the page's layout as it was.
+      const size = () => probe(page, () => {
+        const c = document.getElementById('canvas');
+        return { w: c.clientWidth, h: c.clientHeight, full: document.fullscreenElement ? document.fullscreenElement.id : null };
+      });
+      const before = await size();
+      await page.click('#fullscreen');
+      await until(page, () => document.fullscreenElement !== null, 'full screen');
+      await sleep(200);
+      const full = await size();
+      assert.equal(full.full, 'screen');
+      assert.ok(await probe(page, () => document.fullscreenElement.contains(document.getElementById('canvas'))));
+      assert.ok(before.h < 480 && full.h === 480, `the canvas in full screen: ${JSON.stringify(full)}, before ${JSON.stringify(before)}`);
+      assert.ok(Math.abs(full.w * 3 - full.h * 4) <= 4, 'still 4:3');
+      // Left as the browser's Esc leaves it (the button is under the full screen now).
+      await probe(page, () => document.exitFullscreen());
+      await until(page, () => document.fullscreenElement === null, 'the end of full screen');
+      await sleep(200);
+      assert.deepEqual(await size(), before);
+
+      await page.click('#record');
+      const script = (await saved('map-explorer-session.txt')).toString('utf8');
+      assert.match(script, /^# screenshot /m);
+      const run = runNative('downloads', script.replace(/^# screenshot .*$/m, 'shot 1.png\nvram 1.vram'), []);
+      assert.equal(run.status, 3, 'the native run of the saved session ends with its script used up: ' + run.stderr);
+      assert.ok(Buffer.from(taken.vram).equals(run.file('1.vram')), "the native run's video memory");
+      assert.ok(png.equals(run.file('1.png')), "the native shot's bytes");
     });
     await check('a bad option in the URL: the reason, no machine', async (page) => {
       await page.goto(base + '?adapter=tv');
