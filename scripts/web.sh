@@ -25,7 +25,7 @@ scripts/setup-deps.sh --web
 # Debian's emscripten finds its node modules there.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF >/dev/null
-cmake --build build-web -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target site
+cmake --build build-web -j"$(nproc)" --target site
 echo "The page is in build-web/site ($(du -sh build-web/site | cut -f1))."
 (( serve )) || exit 0
 echo "Serving it at http://127.0.0.1:$port/ (Ctrl+C stops)"
