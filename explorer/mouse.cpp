@@ -4,13 +4,14 @@
 
 namespace explorer {
 
-namespace {
-
-constexpr uint8_t kMouseInt = 0x33;
-
 // Registers a call does not set keep what the previous call left; the driver
 // functions used ignore them.
-pc::Regs mouse_regs;
+pc::Regs detail::mouse_regs;
+
+namespace {
+
+using detail::kMouseInt;
+using detail::mouse_regs;
 
 // The cursor definition call also passes ES:DX.
 struct CursorBlock {
@@ -79,14 +80,6 @@ void showmouse() {
 void hidemouse() {
   mouse_regs.ax = 2;
   call_driver();
-}
-
-uint16_t mouse_status(int16_t* x, int16_t* y) {
-  mouse_regs.ax = 3;
-  call_driver();
-  *x = static_cast<int16_t>(mouse_regs.cx);
-  *y = static_cast<int16_t>(mouse_regs.dx);
-  return mouse_regs.bx;
 }
 
 uint16_t mouse_activity(int button, int16_t* x, int16_t* y) {

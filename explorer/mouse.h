@@ -1,10 +1,12 @@
-// Thin wrappers over the INT 33h mouse driver. They share one static register block:
+// Thin wrappers over the INT 33h mouse driver. They share one register block:
 // each call fills the inputs it needs, issues the interrupt with the block as input
 // and output, and reads its results from the same block.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "pc/pc.h"
 
 namespace explorer {
 
@@ -19,9 +21,22 @@ uint16_t resetmouse();
 void setupmouse();
 void showmouse();
 void hidemouse();
+namespace detail {
+inline constexpr uint8_t kMouseInt = 0x33;
+// The register block all the wrappers share (see above).
+extern pc::Regs mouse_regs;
+}  // namespace detail
+
 // Current position into x and y; returns the button bits (bit 0 left, 1 right,
-// 2 middle).
-uint16_t mouse_status(int16_t* x, int16_t* y);
+// 2 middle). Inline: the plotting loop polls once per point.
+inline uint16_t mouse_status(int16_t* x, int16_t* y) {
+  pc::Regs& r = detail::mouse_regs;
+  r.ax = 3;
+  pc::int86(detail::kMouseInt, r, r);
+  *x = static_cast<int16_t>(r.cx);
+  *y = static_cast<int16_t>(r.dx);
+  return r.bx;
+}
 // Presses of `button` (0 = left) since the last query of it; only when there were
 // any, the position of the last press goes into x and y.
 uint16_t mouse_activity(int button, int16_t* x, int16_t* y);

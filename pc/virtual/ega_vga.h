@@ -279,11 +279,11 @@ class EgaVga {
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
   // Stored as written; the bits a register implements are taken when it is read.
-  // The flag is stored only when it changes: a set-up and clean-up around a pixel are
-  // bound by stores, a load and a branch are cheaper.
+  // The flag is stored plainly: no other store of a run of port writes can alias it,
+  // so the compiler keeps only the run's last store of it.
   void write_seq(uint8_t v) {
     seq_[seq_index_] = v;
-    if (!stale_) stale_ = true;
+    stale_ = true;
   }
   // The bit mask, the register drawing loops write most, is used as it stands: its
   // writes derive nothing and leave the derived state as it is.
@@ -295,7 +295,7 @@ class EgaVga {
     }
     gc_[i] = v;
     if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
-    if (!stale_) stale_ = true;
+    stale_ = true;
   }
   // Brings the derived state up to the registers before a memory access. The registers
   // are compared as stored: bits a register lacks can only cause a needless derivation.
@@ -352,15 +352,20 @@ class EgaVga {
 
   // Registers.
   uint8_t misc_ = 0, feature_ = 0;
-  uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0, attr_index_ = 0;
+  // The registers drawing code writes per pixel are stored as RegByte, not as a
+  // character type: their stores then cannot alias the machine pointer, the flags or the
+  // other fields, and a run of port writes compiles to its stores alone.
+  using RegByte = char8_t;
+  RegByte seq_index_ = 0, gc_index_ = 0;
+  uint8_t crtc_index_ = 0, attr_index_ = 0;
   bool attr_data_next_ = false;
   // Indexed by the whole index field; the indices past the last register have no bits.
   static constexpr int kSeqIndices = 8, kGcIndices = 16;
   static constexpr std::array<uint8_t, kSeqIndices> kSeqBits{0x03, 0x3F, 0x0F, 0x3F, 0x0E};
   static constexpr std::array<uint8_t, kGcIndices> kGcBits{0x0F, 0x0F, 0x0F, 0x1F, 0x03,
                                                            0x7B, 0x0F, 0x0F, 0xFF};
-  std::array<uint8_t, kSeqIndices> seq_{};
-  std::array<uint8_t, kGcIndices> gc_{};
+  std::array<RegByte, kSeqIndices> seq_{};
+  std::array<RegByte, kGcIndices> gc_{};
   std::array<uint8_t, kAttrRegisters> attr_{};
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint16_t crtc_port_ = vga_port::crtc_colour;

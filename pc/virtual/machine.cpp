@@ -42,16 +42,13 @@ uint8_t Machine::in(uint16_t port) {
   return 0xFF;
 }
 
+// Every port but the EGA/VGA's own block, which out() answers.
 void Machine::out_other(uint16_t port, uint8_t v) {
   if (port >= 0x3B0 && port <= 0x3DF) video_written_ = true;
   if (port >= 0x3B0 && port <= 0x3BF) {
     const bool ega_mono = ega.present() && ega.mono_io();
     if (mono.present() && (!ega_mono || port == 0x3B8 || port == 0x3BF)) mono.port_out(port, v);
     else if (ega_mono) ega.port_out(port, v);
-    return;
-  }
-  if (port >= 0x3C0 && port <= 0x3CF) {
-    if (ega.present()) ega.port_out(port, v);
     return;
   }
   if (port >= 0x3D0 && port <= 0x3DF) {

@@ -45,12 +45,15 @@ class Machine {
   const Config& config() const { return config_; }
 
   // Ports. Absent hardware reads FFh and ignores writes. Drawing code writes the
-  // EGA/VGA's own block (3C0h-3CFh) per pixel, so that goes to the card inline.
+  // EGA/VGA's own block (3C0h-3CFh) per pixel, so that goes to the card inline; nothing
+  // else decodes the block, and without the card its writes only mark the video
+  // written. No call on either side: a run of inlined writes then tests the card once
+  // and knows every register it has stored.
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value) {
-    if (static_cast<uint16_t>(port - 0x3C0) < 0x10 && ega.present()) {
+    if (static_cast<uint16_t>(port - 0x3C0) < 0x10) {
       note_video_written();
-      ega.port_out(port, value);
+      if (ega.present()) ega.port_out(port, value);
     } else {
       out_other(port, value);
     }
@@ -258,11 +261,9 @@ class Machine {
   void update_input_due() { input_due_ = std::min(poll_alarm_, input_polls_ + poll_countdown_); }
   void input_due();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
-  // A load and a branch where a store per port write would be: the plotting loop's
-  // port writes are bound by stores.
-  void note_video_written() {
-    if (!video_written_) video_written_ = true;
-  }
+  // A plain store: the card's register stores cannot alias it (see EgaVga::RegByte),
+  // so a run of inlined port writes keeps only its last store of the flag.
+  void note_video_written() { video_written_ = true; }
   TickState ticks_;
   uint16_t other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
   void tick();
