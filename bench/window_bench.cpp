@@ -74,6 +74,7 @@ class Driven : public pcv::Frontend {
   }
   void input_poll(pcv::Machine& m) override { inner_.input_poll(m); }
   bool watched() const override { return inner_.watched(); }
+  void sleep_until(std::chrono::steady_clock::time_point t) override { inner_.sleep_until(t); }
 
  private:
   pcv::Frontend& inner_;

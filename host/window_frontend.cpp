@@ -182,6 +182,7 @@ pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h) {
 
 WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& settings)
     : title_(window_title(m.config().adapter)),
+      paced_(m.config().pace > 0),
       recorder_(settings.recorder),
       fonts_(m.fonts),
       wanted_scale_(settings.scale),
@@ -374,6 +375,7 @@ void WindowFrontend::hold(pcv::Machine& m) {
 // Input goes in at the program's next input poll, not in the middle of whatever the
 // tick interrupted: that is a point a headless replay can name exactly.
 void WindowFrontend::frame(pcv::Machine& m) {
+  next_frame_ = Clock::now() + pcv::TickState::kFramePeriod;
   check_closed();
   if (paused_) hold(m);
   submit(m, false);
@@ -383,6 +385,13 @@ void WindowFrontend::frame(pcv::Machine& m) {
 void WindowFrontend::input_poll(pcv::Machine& m) {
   m.set_poll_alarm(UINT64_MAX);
   deliver(m, false);
+}
+
+// Host input reaches a polling program only after a frame (above), so an idle machine
+// has nothing to wake for before the next one: its short sleeps last until then,
+// which spares it most of its wake-ups. A pace keeps its own schedule.
+void WindowFrontend::sleep_until(Clock::time_point t) {
+  std::this_thread::sleep_until(paced_ ? t : std::max(t, next_frame_));
 }
 
 bool WindowFrontend::wait_input(pcv::Machine& m, int timeout_ms) {

@@ -81,6 +81,7 @@ class WindowFrontend : public pcv::Frontend {
   void frame(pcv::Machine& m) override;
   bool wait_input(pcv::Machine& m, int timeout_ms) override;
   void input_poll(pcv::Machine& m) override;
+  void sleep_until(std::chrono::steady_clock::time_point t) override;
 
   // The program ended by itself with `status`: its last screen stays up with the note
   // "Program ended (status N) - press a key or close the window" over it, until then.
@@ -128,6 +129,7 @@ class WindowFrontend : public pcv::Frontend {
 
   // Fixed at construction.
   std::string title_;
+  bool paced_ = false;  // the machine holds key tests to a pace
   Recorder* recorder_;
   const pcv::RomFonts& fonts_;
   int wanted_scale_ = 0;
@@ -135,6 +137,7 @@ class WindowFrontend : public pcv::Frontend {
   // The program's thread only.
   pcv::Frame work_;  // the picture last submitted
   pcv::Frame next_;  // a new picture, before it is compared with work_
+  Clock::time_point next_frame_{};  // the machine's next frame is due by then
   PictureState submitted_{};
 
   // Shared, under mu_ (the flags are atomics so that either side may glance at them).
