@@ -389,9 +389,10 @@ void WindowFrontend::input_poll(pcv::Machine& m) {
 
 // Host input reaches a polling program only after a frame (above), so an idle machine
 // has nothing to wake for before the next one: its short sleeps last until then,
-// which spares it most of its wake-ups. A pace keeps its own schedule.
+// which spares it most of its wake-ups. Not with input that a frame has let in (the
+// program takes it at its next poll), nor under a pace, which keeps its own schedule.
 void WindowFrontend::sleep_until(Clock::time_point t) {
-  std::this_thread::sleep_until(paced_ ? t : std::max(t, next_frame_));
+  std::this_thread::sleep_until(paced_ || input_waiting_ ? t : std::max(t, next_frame_));
 }
 
 bool WindowFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
