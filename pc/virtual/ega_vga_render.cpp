@@ -204,8 +204,8 @@ uint16_t EgaVga::text_cell(const void* ctx, int index) {
 }
 
 RowSpan EgaVga::render_text_mode(Frame& out, const RomFonts& fonts,
-                              const std::array<uint32_t, 16>& colours,
-                              uint32_t frame_count, RowSpan rows) const {
+                                 const std::array<uint32_t, 16>& colours,
+                                 uint32_t frame_count, RowSpan rows) const {
   TextScreen t;
   t.columns = crtc(EgaCrtcIndex::horizontal_display_end) + 1;
   t.cell_height = (crtc(EgaCrtcIndex::max_scan_line) & crtc_max_scan::lines) + 1;
