@@ -80,6 +80,18 @@ class Driven : public pcv::Frontend {
   std::function<void(pcv::Machine&)> on_frame_;
 };
 
+// Driven, sleeping as the frontend under test sleeps: the idle waits measure that.
+// (The plotting loop never sleeps; it keeps the plain Driven.)
+class DrivenSleeping : public Driven {
+ public:
+  DrivenSleeping(pcv::Frontend& inner, std::function<void(pcv::Machine&)> on_frame)
+      : Driven(inner, std::move(on_frame)), sleeper_(inner) {}
+  void sleep_until(std::chrono::steady_clock::time_point t) override { sleeper_.sleep_until(t); }
+
+ private:
+  pcv::Frontend& sleeper_;
+};
+
 constexpr double kPlotSeconds = 1.0;
 
 // Points per second of the plotting loop over kPlotSeconds, under `inner`; `frame_share`
@@ -163,7 +175,7 @@ void BM_Window_idle(benchmark::State& state) {
     double cpu_since = 0;
     bool measuring = false;
     int leave_step = 0;
-    Driven driven(w, [&](pcv::Machine& mm) {
+    DrivenSleeping driven(w, [&](pcv::Machine& mm) {
       const double t = std::chrono::duration<double>(Clock::now() - since).count();
       if (phase == 3) {
         // Ends the zoom box with two clicks (its centre, its size), then ESC twice.

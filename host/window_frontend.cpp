@@ -182,6 +182,7 @@ pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h) {
 
 WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& settings)
     : title_(window_title(m.config().adapter)),
+      paced_(m.config().pace > 0),
       recorder_(settings.recorder),
       fonts_(m.fonts),
       wanted_scale_(settings.scale),
@@ -190,11 +191,10 @@ WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& sett
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
     throw NoDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-  pcv::Frame first;
-  pcv::render_frame(m, first);
-  submitted_ = picture_state(m);
-  submitted_any_ = true;
-  thread_ = std::thread([this, first, settings]() mutable { display_main(std::move(first), settings); });
+  pcv::render_frame(m, work_);
+  submitted_ = picture_state(m, !work_.blinking.empty());
+  pending_ = work_;
+  thread_ = std::thread([this, first = work_, settings]() mutable { display_main(std::move(first), settings); });
   std::unique_lock lock(mu_);
   cv_.wait(lock, [this] { return started_; });
   if (!start_error_.empty()) {
@@ -228,13 +228,11 @@ void WindowFrontend::check_closed() const {
   if (closed_) throw WindowClosed{};
 }
 
-WindowFrontend::PictureState WindowFrontend::picture_state(const pcv::Machine& m) {
+WindowFrontend::PictureState WindowFrontend::picture_state(const pcv::Machine& m, bool blinks) {
   PictureState s;
   s.video_epoch = m.video_epoch();
-  const uint8_t mode = m.bda(0x49);
-  const bool text = mode <= 3 || mode == 7;
   // The text cursor changes every 8 frames at the fastest (blinking text every 16).
-  s.blink_phase = text ? m.frame_count() / 8 : 0;
+  s.blink_phase = blinks ? m.frame_count() / 8 : 0;
   const pcv::MouseDriver& d = m.mouse_driver;
   s.cursor = d.cursor_visible();
   if (s.cursor) {
@@ -245,15 +243,65 @@ WindowFrontend::PictureState WindowFrontend::picture_state(const pcv::Machine& m
   return s;
 }
 
+namespace {
+
+// The rows in which two pictures differ: all of them when their sizes differ.
+pcv::RowSpan changed_rows(const pcv::Frame& a, const pcv::Frame& b) {
+  if (!a.fits(b.width, b.height)) return {0, a.height};
+  const size_t w = static_cast<size_t>(a.width);
+  const auto same = [&](int y) {
+    return std::equal(a.pixels.begin() + y * w, a.pixels.begin() + (y + 1) * w, b.pixels.begin() + y * w);
+  };
+  pcv::RowSpan rows{0, a.height};
+  while (rows.top < rows.bottom && same(rows.top)) ++rows.top;
+  while (rows.bottom > rows.top && same(rows.bottom - 1)) --rows.bottom;
+  return rows;
+}
+
+pcv::RowSpan joined(pcv::RowSpan a, pcv::RowSpan b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+}
+
+void copy_rows(const pcv::Frame& from, pcv::RowSpan rows, pcv::Frame& to) {
+  const size_t w = static_cast<size_t>(from.width);
+  std::copy(from.pixels.begin() + rows.top * w, from.pixels.begin() + rows.bottom * w,
+            to.pixels.begin() + rows.top * w);
+  to.pixel_aspect = from.pixel_aspect;
+}
+
+}  // namespace
+
 void WindowFrontend::submit(const pcv::Machine& m, bool always) {
-  const PictureState now = picture_state(m);
-  if (!always && submitted_any_ && now == submitted_) return;
+  const PictureState now = picture_state(m, !work_.blinking.empty());
+  if (!always && now == submitted_) return;
+  PictureState clock_aside = now;
+  clock_aside.blink_phase = submitted_.blink_phase;
+  const bool clock_only = !always && clock_aside == submitted_;
   submitted_ = now;
-  submitted_any_ = true;
-  pcv::render_frame(m, work_);
+  pcv::RowSpan changed;
+  if (clock_only) {
+    // Only the blink clock moved: only the rows that follow it are drawn again.
+    changed = pcv::render_frame(m, work_, work_.blinking);
+  } else {
+    pcv::render_frame(m, next_);
+    changed = changed_rows(next_, work_);
+    std::swap(next_, work_);
+  }
+  if (!changed.empty()) hand_over(changed);
+}
+
+void WindowFrontend::hand_over(pcv::RowSpan changed) {
   {
     std::lock_guard lock(mu_);
-    std::swap(work_, pending_);
+    if (pending_.fits(work_.width, work_.height)) {
+      copy_rows(work_, changed, pending_);
+      pending_rows_ = joined(pending_rows_, changed);
+    } else {
+      pending_ = work_;
+      pending_rows_ = {0, work_.height};
+    }
     pending_new_ = true;
   }
   wake();
@@ -327,6 +375,7 @@ void WindowFrontend::hold(pcv::Machine& m) {
 // Input goes in at the program's next input poll, not in the middle of whatever the
 // tick interrupted: that is a point a headless replay can name exactly.
 void WindowFrontend::frame(pcv::Machine& m) {
+  next_frame_ = Clock::now() + pcv::TickState::kFramePeriod;
   check_closed();
   if (paused_) hold(m);
   submit(m, false);
@@ -336,6 +385,14 @@ void WindowFrontend::frame(pcv::Machine& m) {
 void WindowFrontend::input_poll(pcv::Machine& m) {
   m.set_poll_alarm(UINT64_MAX);
   deliver(m, false);
+}
+
+// Host input reaches a polling program only after a frame (above), so an idle machine
+// has nothing to wake for before the next one: its short sleeps last until then,
+// which spares it most of its wake-ups. Not with input that a frame has let in (the
+// program takes it at its next poll), nor under a pace, which keeps its own schedule.
+void WindowFrontend::sleep_until(Clock::time_point t) {
+  std::this_thread::sleep_until(paced_ || input_waiting_ ? t : std::max(t, next_frame_));
 }
 
 bool WindowFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
@@ -492,28 +549,17 @@ void WindowFrontend::display_main(pcv::Frame first, WindowSettings settings) {
       if (quit_) break;
       if (pending_new_) {
         pending_new_ = false;
-        if (pending_.width != frame_.width || pending_.height != frame_.height) {
-          std::swap(pending_, frame_);
+        if (!frame_.fits(pending_.width, pending_.height)) {
+          frame_ = pending_;
           upload_ = redraw = stale_ = true;
-        } else {
+        } else if (!pending_rows_.empty()) {
           // The rows that changed: a blinking cursor is a few of them.
-          const size_t w = static_cast<size_t>(frame_.width);
-          int top = 0, bottom = frame_.height;
-          while (top < bottom && std::equal(pending_.pixels.begin() + top * w,
-                                            pending_.pixels.begin() + (top + 1) * w,
-                                            frame_.pixels.begin() + top * w))
-            ++top;
-          while (bottom > top && std::equal(pending_.pixels.begin() + (bottom - 1) * w,
-                                            pending_.pixels.begin() + bottom * w,
-                                            frame_.pixels.begin() + (bottom - 1) * w))
-            --bottom;
-          if (top < bottom) {
-            std::swap(pending_, frame_);
-            dirty_top_ = upload_ ? 0 : std::min(dirty_top_, top);
-            dirty_bottom_ = upload_ ? frame_.height : std::max(dirty_bottom_, bottom);
-            upload_ = redraw = true;
-          }
+          copy_rows(pending_, pending_rows_, frame_);
+          dirty_top_ = upload_ ? 0 : std::min(dirty_top_, pending_rows_.top);
+          dirty_bottom_ = upload_ ? frame_.height : std::max(dirty_bottom_, pending_rows_.bottom);
+          upload_ = redraw = true;
         }
+        pending_rows_ = {0, 0};
       }
       if (!message_.empty() && Clock::now() >= message_until_) message_.clear();
     }

@@ -81,6 +81,7 @@ class WindowFrontend : public pcv::Frontend {
   void frame(pcv::Machine& m) override;
   bool wait_input(pcv::Machine& m, int timeout_ms) override;
   void input_poll(pcv::Machine& m) override;
+  void sleep_until(std::chrono::steady_clock::time_point t) override;
 
   // The program ended by itself with `status`: its last screen stays up with the note
   // "Program ended (status N) - press a key or close the window" over it, until then.
@@ -92,17 +93,18 @@ class WindowFrontend : public pcv::Frontend {
   // What the picture depends on besides video memory and the video ports.
   struct PictureState {
     uint64_t video_epoch = 0;
-    uint32_t blink_phase = 0;  // text modes: the cursor's and blinking text's phase
+    uint32_t blink_phase = 0;  // the phase of the blink clock, if the picture follows it
     bool cursor = false;
     int x = 0, y = 0, hot_x = 0, hot_y = 0;
     std::array<uint16_t, 16> screen_mask{}, cursor_mask{};
     uint16_t text_type = 0, text_a = 0, text_b = 0;
     bool operator==(const PictureState&) const = default;
   };
-  static PictureState picture_state(const pcv::Machine& m);
+  static PictureState picture_state(const pcv::Machine& m, bool blinks);
 
   // The program's thread.
   void submit(const pcv::Machine& m, bool always);  // a new picture, if it may differ
+  void hand_over(pcv::RowSpan changed);             // rows of work_ to the window
   void deliver(pcv::Machine& m, bool blocked);
   void hold(pcv::Machine& m);  // while paused
   void screenshot(const pcv::Machine& m, bool as_shown, InputTime at);
@@ -127,19 +129,22 @@ class WindowFrontend : public pcv::Frontend {
 
   // Fixed at construction.
   std::string title_;
+  bool paced_ = false;  // the machine holds key tests to a pace
   Recorder* recorder_;
   const pcv::RomFonts& fonts_;
   int wanted_scale_ = 0;
 
   // The program's thread only.
-  pcv::Frame work_;
+  pcv::Frame work_;  // the picture last submitted
+  pcv::Frame next_;  // a new picture, before it is compared with work_
+  Clock::time_point next_frame_{};  // the machine's next frame is due by then
   PictureState submitted_{};
-  bool submitted_any_ = false;
 
   // Shared, under mu_ (the flags are atomics so that either side may glance at them).
   std::mutex mu_;
   std::condition_variable cv_;
-  pcv::Frame pending_;
+  pcv::Frame pending_;  // the picture last submitted, for the window's thread
+  pcv::RowSpan pending_rows_{0, 0};  // its rows changed since the window took it
   bool pending_new_ = false;
   HostInput input_;
   std::atomic<bool> input_waiting_{false};

@@ -60,15 +60,15 @@ void Cga::port_out(uint16_t port, uint8_t v) {
   }
 }
 
-void Cga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const {
+RowSpan Cga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows) const {
   if (mode_ & CgaMode::graphics) {
     render_graphics(out);
-    return;
+    return {0, out.height};
   }
   const int columns = (mode_ & CgaMode::text80) ? 80 : 40;
   if (!(mode_ & CgaMode::video_enable)) {
     out.resize_for_monitor(columns * kCell, kHeight);
-    return;
+    return {0, out.height};
   }
   const LinearTextMemory view{vram.data(), 0, kMemory - 1, 2u * crtc.start_address()};
   TextScreen t;
@@ -85,7 +85,7 @@ void Cga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const 
   t.cursor_start = crtc.cursor_start_line();
   t.cursor_end = crtc.cursor_end_line();
   t.cursor_phase_on = crtc.cursor_shown(frame_count);
-  render_text(t, fonts, out);
+  return render_text(t, fonts, out, rows);
 }
 
 void Cga::render_graphics(Frame& out) const {

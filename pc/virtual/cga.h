@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "pc/virtual/crtc6845.h"
+#include "pc/virtual/frame.h"
 
 namespace pcv {
 
 class RomFonts;
-struct Frame;
 
 // Ports of the CGA (the 6845 answers on 3D0h-3D7h, index on the even ports, data on
 // the odd ones).
@@ -83,7 +83,7 @@ class Cga {
 
   // The displayed picture: 40 or 80 x 25 text in 8 x 8 cells, 320 x 200 four-colour
   // or 640 x 200 two-colour graphics.
-  void render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const;
+  RowSpan render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows = {}) const;
 
   Crtc6845 crtc;
   std::array<uint8_t, kMemory> vram{};

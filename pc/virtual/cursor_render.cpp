@@ -24,11 +24,11 @@ namespace {
 constexpr uint32_t kAlpha = 0xFF000000u;
 constexpr uint32_t kRgb = 0x00FFFFFFu;
 
-void graphics_cursor(const MouseDriver& d, Frame& out) {
+void graphics_cursor(const MouseDriver& d, Frame& out, int y0, int y1) {
   const int left = d.x() - d.hot_x(), top = d.y() - d.hot_y();
   for (int row = 0; row < 16; ++row) {
     const int y = top + row;
-    if (y < 0 || y >= out.height) continue;
+    if (y < y0 || y >= y1) continue;
     const uint16_t screen = d.screen_mask()[row], cursor = d.cursor_mask()[row];
     for (int col = 0; col < 16; ++col) {
       const int x = left + col;
@@ -86,7 +86,7 @@ void text_colours(const Machine& m, TextScreen& t) {
   else t.blink_enabled = (m.cga.mode_control() & CgaMode::blink) != 0;
 }
 
-void text_cursor(const Machine& m, const MouseScreen& s, Frame& out) {
+void text_cursor(const Machine& m, const MouseScreen& s, Frame& out, int y0, int y1) {
   const MouseDriver& d = m.mouse_driver;
   const int col = d.x() / 8, row = d.y() / 8;
   if (d.x() < 0 || d.y() < 0 || col >= s.columns || row >= s.rows) return;
@@ -98,7 +98,7 @@ void text_cursor(const Machine& m, const MouseScreen& s, Frame& out) {
     const int first = d.text_a() & 0x1F, last = d.text_b() & 0x1F;
     for (int line = 0; line < cell_h; ++line) {
       const bool on = first <= last ? line >= first && line <= last : line >= first || line <= last;
-      if (!on) continue;
+      if (!on || top + line < y0 || top + line >= y1) continue;
       for (int x = 0; x < cell_w; ++x) out.at(left + x, top + line) ^= kRgb;
     }
     return;
@@ -117,20 +117,21 @@ void text_cursor(const Machine& m, const MouseScreen& s, Frame& out) {
   // One cell's picture, kept between frames so that showing one allocates nothing.
   static Frame scratch;
   render_text(t, m.fonts, scratch);
-  for (int y = 0; y < cell_h; ++y)
+  for (int y = std::max(y0 - top, 0); y < std::min(y1 - top, cell_h); ++y)
     std::copy_n(&scratch.at(0, y), cell_w, &out.at(left, top + y));
 }
 
 }  // namespace
 
-void render_frame(const Machine& m, Frame& out) {
-  render_screen(m, out);
+RowSpan render_frame(const Machine& m, Frame& out, RowSpan rows) {
+  const RowSpan drawn = render_screen(m, out, rows);
   const MouseDriver& d = m.mouse_driver;
   const MouseScreen s = mouse_screen(m);
   d.note_display({s.text, out.width, out.height, s.columns, s.rows});
-  if (!d.cursor_visible() || out.width <= 0 || out.height <= 0) return;
-  if (s.text) text_cursor(m, s, out);
-  else graphics_cursor(d, out);
+  if (!d.cursor_visible() || out.width <= 0 || out.height <= 0) return drawn;
+  if (s.text) text_cursor(m, s, out, drawn.top, drawn.bottom);
+  else graphics_cursor(d, out, drawn.top, drawn.bottom);
+  return drawn;
 }
 
 }  // namespace pcv

@@ -273,8 +273,8 @@ class EgaVga {
   uint8_t dac_write_index() const { return dac_write_; }
 
   // The screen as a monitor shows it, from the registers alone; `frame_count` drives
-  // the text blink and cursor phases.
-  void render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const;
+  // the text blink and cursor phases; `rows` as for render_frame.
+  RowSpan render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows = {}) const;
 
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
@@ -338,8 +338,8 @@ class EgaVga {
   uint32_t plane_address(uint16_t ma, int row_scan) const;
   static uint16_t text_cell(const void* ctx, int index);
   void render_graphics(Frame& out, const std::array<uint32_t, 16>& colours) const;
-  void render_text_mode(Frame& out, const RomFonts& fonts, const std::array<uint32_t, 16>& colours,
-                        uint32_t frame_count) const;
+  RowSpan render_text_mode(Frame& out, const RomFonts& fonts, const std::array<uint32_t, 16>& colours,
+                        uint32_t frame_count, RowSpan rows) const;
   int displayed_lines() const;  // scan lines, after double scan
 
   bool present_ = false;

@@ -115,24 +115,31 @@ uint16_t EgaVga::start_address() const {
                                crtc(EgaCrtcIndex::start_address_low));
 }
 
-void EgaVga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const {
+RowSpan EgaVga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows) const {
   std::array<uint32_t, 16> colours{};
   const uint8_t planes_shown = attr(AttrIndex::color_plane_enable) & 0x0F;
   for (int i = 0; i < 16; ++i) colours[i] = display_colour(palette(i & planes_shown), false);
 
+  RowSpan drawn{0, INT_MAX};
   if (attr(AttrIndex::mode_control) & attr_mode::graphics) render_graphics(out, colours);
-  else render_text_mode(out, fonts, colours, frame_count);
+  else drawn = render_text_mode(out, fonts, colours, frame_count, rows);
 
   // With the palette in the CPU's hands the monitor sees the overscan colour; with
   // the sequencer stopped or the screen switched off it sees nothing.
   const bool stopped = seq(SeqIndex::reset) != seq_reset::running ||
                        (vga_ && (seq(SeqIndex::clocking_mode) & seq_clocking::screen_off));
+  const bool blank = stopped || !(attr_index_ & attr_address::palette_source);
   if (stopped) std::fill(out.pixels.begin(), out.pixels.end(), rgb(0, 0, 0));
-  else if (!(attr_index_ & attr_address::palette_source))
+  else if (blank)
     std::fill(out.pixels.begin(), out.pixels.end(),
               display_colour(attr(AttrIndex::overscan), true));
+  if (blank) {
+    out.blinking = {0, 0};
+    drawn = {0, INT_MAX};
+  }
 
   if (out.width > 0) out.pixel_aspect = (4.0 / 3.0) * out.height / out.width;
+  return {drawn.top, std::min(drawn.bottom, out.height)};
 }
 
 void EgaVga::render_graphics(Frame& out, const std::array<uint32_t, 16>& colours) const {
@@ -196,9 +203,9 @@ uint16_t EgaVga::text_cell(const void* ctx, int index) {
   return static_cast<uint16_t>(t.card->plane(0, a) | (t.card->plane(1, a) << 8));
 }
 
-void EgaVga::render_text_mode(Frame& out, const RomFonts& fonts,
-                              const std::array<uint32_t, 16>& colours,
-                              uint32_t frame_count) const {
+RowSpan EgaVga::render_text_mode(Frame& out, const RomFonts& fonts,
+                                 const std::array<uint32_t, 16>& colours,
+                                 uint32_t frame_count, RowSpan rows) const {
   TextScreen t;
   t.columns = crtc(EgaCrtcIndex::horizontal_display_end) + 1;
   t.cell_height = (crtc(EgaCrtcIndex::max_scan_line) & crtc_max_scan::lines) + 1;
@@ -230,7 +237,7 @@ void EgaVga::render_text_mode(Frame& out, const RomFonts& fonts,
     if (row < t.rows && col < t.columns) t.cursor_index = row * t.columns + col;
   }
 
-  render_text(t, fonts, out);
+  return render_text(t, fonts, out, rows);
 }
 
 }  // namespace pcv

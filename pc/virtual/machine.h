@@ -286,9 +286,11 @@ class Machine {
 };
 
 // The screen as the adapter shows it (no mouse cursor), and the frame a frontend
-// shows: the screen with the mouse driver's cursor composited.
-void render_screen(const Machine& m, Frame& out);
-void render_frame(const Machine& m, Frame& out);
+// shows: the screen with the mouse driver's cursor composited. Given `rows`, only they
+// need be drawn when `out` holds a picture of the same size: they return the rows drawn
+// (graphics and a blank screen are drawn whole), the rest of `out` keeps its pixels.
+RowSpan render_screen(const Machine& m, Frame& out, RowSpan rows = {});
+RowSpan render_frame(const Machine& m, Frame& out, RowSpan rows = {});
 
 // The key test sits on the plotting loop's hot path: inline, against the machine.
 inline bool DosConsole::key_waiting(const Machine& m) const {

@@ -69,14 +69,14 @@ void MonoCard::port_out(uint16_t port, uint8_t v) {
   }
 }
 
-void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const {
+RowSpan MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows) const {
   if (graphics()) {
     render_graphics(out);
-    return;
+    return {0, out.height};
   }
   if (!(mode_ & MonoMode::video_enable)) {
     out.resize_for_monitor(kTextColumns * kCellWidth, kTextRows * kCellHeight);
-    return;
+    return {0, out.height};
   }
   const LinearTextMemory view{vram.data(),
                       page1_shown() ? kPageSize : 0,
@@ -98,7 +98,7 @@ void MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count) c
   t.cursor_start = crtc.cursor_start_line();
   t.cursor_end = crtc.cursor_end_line();
   t.cursor_phase_on = crtc.cursor_shown(frame_count);
-  render_text(t, fonts, out);
+  return render_text(t, fonts, out, rows);
 }
 
 void MonoCard::render_graphics(Frame& out) const {

@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "pc/virtual/crtc6845.h"
+#include "pc/virtual/frame.h"
 
 namespace pcv {
 
 class RomFonts;
-struct Frame;
 
 // Ports of the monochrome cards (the 6845 answers on 3B0h-3B7h, index on the even
 // ports, data on the odd ones).
@@ -96,7 +96,7 @@ class MonoCard {
 
   // The displayed picture: 80 x 25 text in 9 x 14 cells (720 x 350), or on the
   // Hercules card the graphics page at the 6845's geometry.
-  void render(Frame& out, const RomFonts& fonts, uint32_t frame_count) const;
+  RowSpan render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows = {}) const;
 
   Crtc6845 crtc;
   std::array<uint8_t, 0x10000> vram{};

@@ -5,18 +5,14 @@
 
 namespace pcv {
 
-void render_screen(const Machine& m, Frame& out) {
+RowSpan render_screen(const Machine& m, Frame& out, RowSpan rows) {
   const uint32_t frames = m.frame_count();
-  if (m.ega.present()) {
-    m.ega.render(out, m.fonts, frames);
-  } else if (m.mono.present()) {
-    m.mono.render(out, m.fonts, frames);
-  } else if (m.cga.present()) {
-    m.cga.render(out, m.fonts, frames);
-  } else {
-    // No adapter, no signal: a small dark screen.
-    out.resize_for_monitor(320, 200);
-  }
+  if (m.ega.present()) return m.ega.render(out, m.fonts, frames, rows);
+  if (m.mono.present()) return m.mono.render(out, m.fonts, frames, rows);
+  if (m.cga.present()) return m.cga.render(out, m.fonts, frames, rows);
+  // No adapter, no signal: a small dark screen.
+  out.resize_for_monitor(320, 200);
+  return {0, out.height};
 }
 
 }  // namespace pcv

@@ -1,5 +1,7 @@
 #include "pc/virtual/text_render.h"
 
+#include <algorithm>
+
 namespace pcv {
 
 namespace {
@@ -42,18 +44,45 @@ bool cursor_line(const TextScreen& t, int line) {
 }  // namespace
 
 // The frame is sized to the cell grid, with the pixel aspect of a 4:3 monitor.
-void render_text(const TextScreen& t, const RomFonts& fonts, Frame& out) {
+RowSpan render_text(const TextScreen& t, const RomFonts& fonts, Frame& out, RowSpan rows) {
   const int width = t.columns * t.cell_width;
   const int height = t.rows * t.cell_height;
   if (width <= 0 || height <= 0 || t.cell == nullptr) {
     out.resize(0, 0);
-    return;
+    return {0, 0};
   }
-  out.resize_for_monitor(width, height);
+  if (out.fits(width, height)) {
+    out.fill_monitor();
+  } else {
+    out.resize_for_monitor(width, height);
+    rows = {};
+  }
+  const int y0 = std::max(rows.top, 0), y1 = std::min(rows.bottom, height);
+
+  // The rows that change with the blink clock: the cursor's, and those with blinking
+  // characters.
+  RowSpan blinking{height, 0};
+  const auto blinks = [&](int row) {
+    blinking.top = std::min(blinking.top, row * t.cell_height);
+    blinking.bottom = std::max(blinking.bottom, (row + 1) * t.cell_height);
+  };
+  if (t.cursor_index >= 0) blinks(t.cursor_index / t.columns);
+  if (t.blink_enabled) {
+    for (int row = 0; row < t.rows; ++row)
+      for (int col = 0; col < t.columns; ++col)
+        if (t.cell(t.ctx, row * t.columns + col) & 0x8000) {
+          blinks(row);
+          break;
+        }
+  }
+  out.blinking = blinking.empty() ? RowSpan{0, 0} : blinking;
+  if (y0 >= y1) return {0, 0};
 
   const int glyph_rows = font_height(t.cell_height);
   const bool cursor_on = t.cursor_phase_on && t.cursor_index >= 0;
-  for (int row = 0; row < t.rows; ++row) {
+  for (int row = y0 / t.cell_height; row * t.cell_height < y1; ++row) {
+    const int first_line = std::max(y0 - row * t.cell_height, 0);
+    const int end_line = std::min(y1 - row * t.cell_height, t.cell_height);
     for (int col = 0; col < t.columns; ++col) {
       const int index = row * t.columns + col;
       const uint16_t word = t.cell(t.ctx, index);
@@ -65,7 +94,7 @@ void render_text(const TextScreen& t, const RomFonts& fonts, Frame& out) {
       // Line-drawing characters run on into the ninth dot.
       const bool extend = ch >= 0xC0 && ch <= 0xDF;
       const uint8_t* glyph = fonts.glyph(glyph_rows, ch);
-      for (int line = 0; line < t.cell_height; ++line) {
+      for (int line = first_line; line < end_line; ++line) {
         // Dots of the line, bit 8 leftmost, bit 0 the ninth dot.
         unsigned dots = line < glyph_rows ? static_cast<unsigned>(glyph[line]) << 1 : 0u;
         if (extend) dots |= (dots >> 1) & 1u;
@@ -80,6 +109,7 @@ void render_text(const TextScreen& t, const RomFonts& fonts, Frame& out) {
       }
     }
   }
+  return {y0, y1};
 }
 
 }  // namespace pcv

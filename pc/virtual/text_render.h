@@ -42,6 +42,10 @@ struct LinearTextMemory {
   }
 };
 
-void render_text(const TextScreen& t, const RomFonts& fonts, Frame& out);
+// The screen into `out`, or only the pixel rows `rows` of it: then the other rows of
+// `out` stay as they are, unless `out` is not of the screen's size (it is rendered
+// whole). Returns the rows drawn; `out.blinking` gets the rows the cursor and the
+// blinking characters lie in.
+RowSpan render_text(const TextScreen& t, const RomFonts& fonts, Frame& out, RowSpan rows = {});
 
 }  // namespace pcv
