@@ -36,6 +36,7 @@
 #include "explorer/maps.h"
 #include "explorer/mouse.h"
 #include "explorer/plot.h"
+#include "explorer/trig.h"
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
 #include "host/headless_frontend.h"
@@ -160,9 +161,11 @@ double baseline_seconds(const Screen& s, const Start& start) {
       x = (y + 1.0) - (x0 * a) * x0;
       y = b * x0;
     } else {
-      // A sine and a cosine per point, as the map takes them (the angle may change).
+      // A sine and a cosine per point, as the map takes them (the angle may change), from
+      // the same correctly rounded functions: the C library's are faster but would plot
+      // another orbit for some angles.
       const double angle = *static_cast<volatile const double*>(&explorer::kamangle);
-      const double sa = std::sin(angle), ca = std::cos(angle);
+      const double sa = explorer::sine(angle), ca = explorer::cosine(angle);
       const double t = (x0 * x0) - y;
       x = (sa * t) + (ca * x0);
       y = (sa * x0) - (ca * t);
