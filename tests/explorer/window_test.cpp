@@ -164,7 +164,7 @@ TEST_F(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   }
   ChildGuard guard{child};
 
-  const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
+  const std::string xdo = "DISPLAY=" + x.display() + " timeout 20 xdotool ";
   auto step = [&](const std::string& args) {
     EXPECT_EQ(std::system((xdo + args + " >/dev/null 2>&1").c_str()), 0) << args;
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // let the program take it
@@ -289,7 +289,9 @@ class Session {
 
   std::string output(const std::string& args) const {
     std::string out;
-    if (FILE* p = popen(("DISPLAY=" + x_.display() + " xdotool " + args + " 2>/dev/null").c_str(), "r")) {
+    // Every call has a time limit: a --sync that never sees its event fails the test, never
+    // hangs it.
+    if (FILE* p = popen(("DISPLAY=" + x_.display() + " timeout 20 xdotool " + args + " 2>/dev/null").c_str(), "r")) {
       char buf[256];
       while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
       pclose(p);
@@ -297,8 +299,12 @@ class Session {
     return out;
   }
   void xdo(const std::string& args, int settle_ms = 300) const {
-    EXPECT_EQ(std::system(("DISPLAY=" + x_.display() + " xdotool " + args + " >/dev/null 2>&1").c_str()), 0)
-        << args;
+    const int rc = std::system(("DISPLAY=" + x_.display() + " timeout 20 xdotool " + args + " >/dev/null 2>&1").c_str());
+    // Focus is asked for, not checked: without a window manager a window that already has
+    // it sees no focus event, so a --sync can wait in vain. The keys that follow show it.
+    if (!args.starts_with("windowfocus")) {
+      EXPECT_EQ(rc, 0) << args;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
   }
   void key(const std::string& k, int settle_ms = 300) const { xdo("key --clearmodifiers " + k, settle_ms); }
