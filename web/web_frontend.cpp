@@ -45,6 +45,7 @@ EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int c
                    cursor, x, y, cols, rows);
 });
 EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
+EM_JS(void, page_line_input, (int on), { Module.page.lineInput(on); });
 // clang-format on
 
 }  // namespace
@@ -169,6 +170,10 @@ void WebFrontend::show_changed(const pcv::Machine& m, const std::vector<uint32_t
 }
 
 bool WebFrontend::yield(pcv::Machine& m, int ms) {
+  if (m.console.reading_line() != line_input_) {
+    line_input_ = !line_input_;
+    page_line_input(line_input_ ? 1 : 0);
+  }
   page_yield(std::max(ms, 0));
   return pump(m);
 }

@@ -79,6 +79,7 @@ class WebFrontend : public pcv::Frontend {
   int still_frames_ = 0;
   uint32_t frames_ = 0;
   bool paused_ = false;
+  bool line_input_ = false;  // what the page was last told: a line is being read
   bool blocked_ = false;
   bool waited_ = false;  // the program waited for a key, and no input came, since the last frame
   bool slept_ = false;   // the program slept since the last frame
