@@ -9,7 +9,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const pako = require(path.join(__dirname, '../../web/node_modules/pako'));
-const { serve, launch } = require('./browser');
+const { root, serve, launch } = require('./browser');
+const pageChecks = require('./page_checks');
 
 const [site, native] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mapx-web-'));
@@ -83,9 +84,9 @@ async function check(name, body) {
 }
 
 const probe = (page, expr, ...args) => page.evaluate(expr, ...args);
-async function until(page, fn, what, timeout = 20000) {
+async function until(page, fn, what, timeout = 20000, ...args) {
   try {
-    await page.waitForFunction(fn, { timeout, polling: 20 });
+    await page.waitForFunction(fn, { timeout, polling: 20 }, ...args);
   } catch (e) {
     const s = await probe(page, () => JSON.stringify({ state: mapExplorer.state, error: mapExplorer.error,
                                                       message: document.getElementById('message').innerText }));
@@ -428,6 +429,8 @@ async function main() {
         await otherContext.close();
       }
     });
+    const helpers = { probe, until, open, settle, sleep, runNative, pngPixels, enlarge, shot, site, root, base: () => base };
+    for (const [name, body] of pageChecks(helpers)) await check(name, body);
   } finally {
     await chromium.close();
     server.stop();
