@@ -34,10 +34,10 @@
     p.appendChild(b);
     message.appendChild(p);
   }
-  function fail(text, html) {
+  function fail(text) {
     probe.state = 'failed';
     probe.error = text;
-    say('<p class="fault">' + (html || escape(text)) + '</p>', true);
+    say('<p class="fault">' + escape(text) + '</p>', true);
     restartButton();
     statusLine.textContent = text;
     showHint();
@@ -324,7 +324,6 @@
     shotNames.add(name);
     return name;
   }
-  probe.shotName = shotName;
 
   function download(blob, name) {
     const a = document.createElement('a');
@@ -356,6 +355,7 @@
     check();
   });
   probe.linkFor = linkFor;
+  probe.queued = () => events.length;  // input the module has not taken yet
   probe.file = (name) => Module.FS.readFile(name);
 
   // --- Input ---------------------------------------------------------------------

@@ -8,19 +8,36 @@ const fs = require('fs');
 const path = require('path');
 
 module.exports = (t) => {
-  const { probe, until, open, settle, sleep, runNative, pngPixels, enlarge, shot, site } = t;
+  const { probe, until, open, runNative, pngPixels, enlarge, site } = t;
   const text = (page, id) => probe(page, (i) => document.getElementById(i).innerText, id);
   const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   async function tap(page, selector) {
     const box = await (await page.$(selector)).boundingBox();
     assert.ok(box, selector + ' is shown');
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-    await sleep(120);
+    await taken(page);
+  }
+  // The module has taken the page's input in.
+  const taken = (page) => until(page, () => mapExplorer.queued() === 0, 'the input taken');
+  // The machine has run a while (frames, each a turn of the page's loop): an orbit drawn.
+  async function drawn(page, frames = 20) {
+    const f = await probe(page, () => mapExplorer.yields);
+    await until(page, (n) => mapExplorer.yields >= n, 'frames run', 20000, f + frames);
+  }
+  // The page's video memory comes to `want` (the native run's), within the time limit.
+  async function untilScreen(page, want, what) {
+    const t0 = Date.now();
+    for (;;) {
+      const vram = Buffer.from(await probe(page, async () => Array.from((await mapExplorer.dump()).vram)));
+      if (vram.equals(want)) return;
+      if (Date.now() - t0 > 20000) assert.fail(what + ': the page\'s video memory never came to the native run\'s');
+      await until(page, (n) => mapExplorer.shownFrames > n, 'a frame', 20000, await probe(page, () => mapExplorer.shownFrames));
+    }
   }
   async function tapScreen(page, x, y, w, h) {
     const box = await (await page.$('#canvas')).boundingBox();
     await page.touchscreen.tap(box.x + (x + 0.5) * box.width / w, box.y + (y + 0.5) * box.height / h);
-    await sleep(200);
+    await taken(page);
   }
   const focused = (page) => probe(page, () => {
     const e = document.activeElement;
@@ -68,12 +85,10 @@ module.exports = (t) => {
       page.on('response', (r) => r.status() >= 400 && missing.push(r.url()));
       await open(page, '');
       await until(page, () => mapExplorer.state === 'running', 'the program');
-      await settle();
       // From the page's start: a click on its title.
       await page.click('h1');
       await page.keyboard.press('3');
-      await settle();
-      assert.equal(await probe(page, () => mapExplorer.inputs), 0, 'a key off the screen is the page\'s');
+      assert.equal(await probe(page, () => mapExplorer.inputs + mapExplorer.queued()), 0, 'a key off the screen is the page\'s');
       assert.equal(await text(page, 'hint'), 'Click the screen to type');
       const order = [];
       for (let i = 0; i < 16; i++) {
@@ -123,6 +138,11 @@ module.exports = (t) => {
       await page.keyboard.press('2');
       await until(page, () => mapExplorer.lineInput, 'the program reading a line');
       assert.deepEqual(missing, [], 'every file the page asks for is there (the icon too)');
+      // The keys are told on the first visit, folded away on the next.
+      assert.equal(await probe(page, () => document.getElementById('keyhelp').open), true);
+      await page.reload();
+      await until(page, () => mapExplorer.state === 'running', 'the program again');
+      assert.equal(await probe(page, () => document.getElementById('keyhelp').open), false);
     }],
 
     ['text screens at 1280x800, 1920x1080 and on a phone: every column and row of the mode is shown', async (page) => {
@@ -133,7 +153,7 @@ module.exports = (t) => {
         await page.setViewport(view);
         await open(page, '');
         await until(page, () => mapExplorer.state === 'running', 'the program');
-        await settle();
+        await untilScreen(page, run.file('menu.vram'), 'the menu');
         await probe(page, () => document.activeElement.blur());  // no focus outline over it
         const shown = await shownAgainst(page, png);
         const what = `${view.width}x${view.height}: ${JSON.stringify(shown)}`;
@@ -161,7 +181,6 @@ module.exports = (t) => {
       await page.setViewport(phone);
       await open(page, '');
       await until(page, () => mapExplorer.state === 'running', 'the program');
-      await settle();
       // The controls fold into a menu; the on-screen keys show.
       assert.equal(await probe(page, () => getComputedStyle(document.getElementById('controls')).display), 'none');
       assert.equal(await probe(page, () => document.getElementById('keys').hidden), false);
@@ -173,17 +192,17 @@ module.exports = (t) => {
       await tap(page, '#line button');  // the default angle
       await until(page, () => !mapExplorer.lineInput, 'the line read');
       await tap(page, '#keys [data-key="space"]');
-      await settle();
+      await until(page, () => document.getElementById('canvas').width % 640 === 0, 'the graphics mode');
       await tapScreen(page, 420, 240, 640, 480);  // a new orbit
-      await sleep(600);
+      await drawn(page);
       await tap(page, '#keys [data-key="z"]');
       await tapScreen(page, 300, 150, 640, 480);
       await tapScreen(page, 500, 330, 640, 480);
-      await sleep(600);
+      await drawn(page);
       await tap(page, '#keys [data-key="o"]');
       await tapScreen(page, 200, 150, 640, 480);
       await tapScreen(page, 440, 330, 640, 480);
-      await sleep(600);
+      await drawn(page);
       await tap(page, '#menu');
       const n = await probe(page, () => mapExplorer.shots.length);
       await tap(page, '#shot');
@@ -191,8 +210,6 @@ module.exports = (t) => {
       const taken = await probe(page, (k) => Array.from(mapExplorer.shots[k].vram), n);
       await tap(page, '#menu');
       await tap(page, '#keys [data-key="esc"]');
-      await settle();
-      const end = await probe(page, async () => Array.from((await mapExplorer.dump()).vram));
       const record = await probe(page, () => mapExplorer.record());
       for (const line of ['key 2', 'key enter', 'key space', 'key z', 'key o', 'key esc', 'press left']) {
         assert.match(record, new RegExp('^' + line + '$', 'm'));
@@ -200,7 +217,7 @@ module.exports = (t) => {
       const run = runNative('phone', record.replace(/^# screenshot .*$/m, 'vram 1.vram') + 'wait 1000\nvram end.vram\n', []);
       assert.equal(run.status, 3, run.stderr);
       assert.ok(Buffer.from(taken).equals(run.file('1.vram')), 'the zoomed-out orbit: the native run\'s video memory');
-      assert.ok(Buffer.from(end).equals(run.file('end.vram')), 'back at the menu: the same');
+      await untilScreen(page, run.file('end.vram'), 'back at the menu');
     }],
 
     ['restart after a bad link starts the menu; a link that is not base64 gets the page\'s own words', async (page) => {
@@ -262,10 +279,8 @@ module.exports = (t) => {
       await page.browserContext().overridePermissions(t.base(), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
       await open(page, '');
       await until(page, () => mapExplorer.state === 'running', 'the program');
-      await settle();
       await page.focus('#canvas');
       await page.keyboard.press('3');
-      await settle();
       await page.click('#link');
       await until(page, () => /clipboard/.test(document.getElementById('status').innerText), 'the copy');
       const link = await probe(page, () => document.getElementById('linktext').value);
@@ -278,7 +293,8 @@ module.exports = (t) => {
       await until(page, () => document.getElementById('confirm-link').value !== '', 'the link in it');
       assert.match(await probe(page, () => document.getElementById('confirm-link').value), /#script=/);
       await page.click('#confirm button[value=cancel]');
-      await sleep(200);
+      await until(page, () => !document.getElementById('confirm').open &&
+                              document.querySelector('#options [name=adapter]').value === 'vga', 'the option put back');
       assert.deepEqual(await probe(page, () => [document.querySelector('#options [name=adapter]').value, location.search,
                                                 mapExplorer.state]), ['vga', '', 'running']);
       await page.select('#options [name=adapter]', 'cga');
