@@ -430,7 +430,12 @@ async function main() {
       }
     });
     const helpers = { probe, until, open, settle, sleep, runNative, pngPixels, enlarge, shot, site, root, base: () => base };
-    for (const [name, body] of pageChecks(helpers)) await check(name, body);
+    // Each in a context of its own and waiting on conditions only: three at a time.
+    const lanes = [[], [], []];
+    pageChecks(helpers).forEach((c, i) => lanes[i % lanes.length].push(c));
+    await Promise.all(lanes.map(async (lane) => {
+      for (const [name, body] of lane) await check(name, body);
+    }));
   } finally {
     await chromium.close();
     server.stop();
