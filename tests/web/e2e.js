@@ -152,7 +152,10 @@ const canvasPixels = (page) => probe(page, () => {
 function enlarge(p, k) {
   const w = p.w * k, h = p.h * k, data = new Uint8Array(w * h * 4);
   for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) data.set(p.data.subarray(((y / k | 0) * p.w + (x / k | 0)) * 4, ((y / k | 0) * p.w + (x / k | 0)) * 4 + 4), (y * w + x) * 4);
+    for (let x = 0; x < w; x++) {
+      const at = (Math.floor(y / k) * p.w + Math.floor(x / k)) * 4;
+      data.set(p.data.subarray(at, at + 4), (y * w + x) * 4);
+    }
   }
   return { w, h, data };
 }
@@ -429,7 +432,7 @@ async function main() {
         await otherContext.close();
       }
     });
-    const helpers = { probe, until, open, settle, sleep, runNative, pngPixels, enlarge, shot, site, root, base: () => base };
+    const helpers = { probe, until, open, runNative, pngPixels, enlarge, site, root, base: () => base };
     // Each in a context of its own and waiting on conditions only: three at a time.
     const lanes = [[], [], []];
     pageChecks(helpers).forEach((c, i) => lanes[i % lanes.length].push(c));
