@@ -24,13 +24,17 @@ struct FrontendRow {
   // Said when it is given with another frontend's option or with --record, where the
   // general rule's words would not tell why (null: the general rule).
   const char* alone;
+  const char* usage;  // its lines in --help (null: none of its own)
 };
 
 inline constexpr FrontendRow kFrontends[] = {
-    {FrontendKind::live, nullptr, nullptr, true, nullptr},
-    {FrontendKind::headless, "--headless", &Options::headless_script, false, nullptr},
+    {FrontendKind::live, nullptr, nullptr, true, nullptr, nullptr},
+    {FrontendKind::headless, "--headless", &Options::headless_script, false, nullptr,
+     "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"},
     {FrontendKind::tour, "--tour", &Options::tour_dir, false,
-     "--tour runs its own script: it goes with neither --headless nor --record"},
+     "--tour runs its own script: it goes with neither --headless nor --record",
+     "  --tour DIR         no window: the built-in tour of the three maps and a zoom,\n"
+     "                     pictures written into DIR (made if missing)\n"},
 };
 
 // The row the options choose: the one whose option is given, else the default.

@@ -1,10 +1,10 @@
 #include "host/options.h"
 
-#include "host/frontends.h"
-
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+
+#include "host/frontends.h"
 
 namespace host {
 
@@ -178,6 +178,17 @@ std::string parse_machine_options(const std::vector<std::string>& words, pcv::Co
   return {};
 }
 
+namespace {
+
+std::string frontend_usage() {
+  std::string lines;
+  for (const FrontendRow& f : kFrontends)
+    if (f.usage != nullptr) lines += f.usage;
+  return lines;
+}
+
+}  // namespace
+
 std::string usage() {
   return "Usage: map-explorer [OPTION]...\n"
          "Runs the program on a virtual PC, in a window or headless from a script.\n"
@@ -190,10 +201,8 @@ std::string usage() {
          "  --user-mode WxH    size of the user-resolution modes 31h and 32h (default 800x600)\n"
          "  --pace N           at most N key tests per second (default 0: no limit)\n"
          "  --scale N          window size as N times the screen (1 to 16)\n"
-         "  --fullscreen       start the window in full screen\n"
-         "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"
-         "  --tour DIR         no window: the built-in tour of the three maps and a zoom,\n"
-         "                     pictures written into DIR (made if missing)\n"
+         "  --fullscreen       start the window in full screen\n" +
+         frontend_usage() +
          "  --transcript FILE  write the console text to FILE at the end\n"
          "  --record FILE      record the window's input as a headless script\n"
          "  --help             show this text and exit\n"

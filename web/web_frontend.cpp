@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "host/vram_dump.h"
-#include "pc/virtual/bios_data.h"
 #include "web/page.h"
 
 namespace web {
