@@ -54,6 +54,8 @@ bool Session::prepare_inputs() {
         script = load_script(options.headless_script);
         break;
       case FrontendKind::tour: {
+        // Its script names the folder: one it cannot name (a line break) makes none.
+        script = parse_script(tour_script(options.tour_dir), "built-in tour");
         std::error_code ec;
         std::filesystem::create_directories(options.tour_dir, ec);
         if (ec) {
@@ -61,7 +63,6 @@ bool Session::prepare_inputs() {
           status = kExitUsage;
           return false;
         }
-        script = parse_script(tour_script(options.tour_dir), "built-in tour");
         break;
       }
     }

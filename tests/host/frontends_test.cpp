@@ -289,6 +289,21 @@ TEST(SessionRunner, UnavailableFrontendLeavesNoRecord) {
   EXPECT_FALSE(std::filesystem::exists(o.record_path));
 }
 
+TEST(SessionRunner, ATourFolderItsScriptCannotNameIsAnErrorAndMakesNothing) {
+  TempDir dir;
+  host::Options o;
+  o.tour_dir = dir.file("line\nbreak");
+  std::vector<std::string> said;
+  host::LiveFrontend none;
+  none.report = [&said](const std::string& m) { said.push_back(m); };
+  bool ran = false;
+  EXPECT_EQ(host::run(o, [&ran] { ran = true; return 0; }, none), host::kExitUsage);
+  EXPECT_FALSE(ran);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("built-in tour:", 0), 0u) << said[0];
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(SessionRunner, WithoutALiveFrontendOnlyScriptsRun) {
   std::vector<std::string> said;
   host::LiveFrontend none;
