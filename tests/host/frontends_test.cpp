@@ -176,7 +176,9 @@ TEST(FrontendTable, OneFrontendAtATime) {
       {{"--tour", "d", "--record", "r.txt"}, tour},
   };
   for (const auto& [args, why] : cases) {
-    SCOPED_TRACE(args[0] + " " + args[2]);
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    SCOPED_TRACE(line);
     EXPECT_EQ(host::parse_options(args).error, why);
   }
 }
