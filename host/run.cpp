@@ -48,14 +48,19 @@ bool Session::prepare_inputs() {
   try {
     switch (row.kind) {
       case FrontendKind::live:
-        if (live != nullptr && live->replay) script = parse_script(*live->replay, "script");
+        if (live != nullptr && live->replay) {
+          script_name = "script";
+          script = parse_script(*live->replay, script_name);
+        }
         break;
       case FrontendKind::headless:
-        script = load_script(options.headless_script);
+        script_name = options.headless_script;
+        script = load_script(script_name);
         break;
       case FrontendKind::tour: {
         // Its script names the folder: one it cannot name (a line break) makes none.
         script = parse_script(tour_script(options.tour_dir), "built-in tour");
+        script_name = "the built-in tour";
         std::error_code ec;
         std::filesystem::create_directories(options.tour_dir, ec);
         if (ec) {
@@ -129,8 +134,7 @@ void Session::run_program(const Program& program) {
     status = 0;
     end = RunEnd::closed;
   } catch (const pcv::InputExhausted&) {
-    say((row.kind == FrontendKind::tour ? std::string("the built-in tour") : options.headless_script) +
-        " is used up and the program is still waiting for input");
+    say(script_name + " is used up and the program is still waiting for input");
     status = kExitNoInput;
     end = RunEnd::no_input;
   } catch (const std::exception& e) {

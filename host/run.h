@@ -84,6 +84,7 @@ struct Session {
   int status = 0;
   RunEnd end = RunEnd::returned;
   std::optional<Script> script;  // the script of input, for a frontend that runs one
+  std::string script_name;       // what messages call it
   std::unique_ptr<pcv::Machine> machine;
   std::unique_ptr<Recorder> recorder;
   std::unique_ptr<SessionFrontend> frontend;

@@ -874,10 +874,9 @@ void WindowFrontend::handle(const SDL_Event& e) {
       {
         std::lock_guard lock(mu_);
         for (const char* p = e.text.text; *p != '\0'; ++p) {
-          const auto c = static_cast<unsigned char>(*p);
-          if (c >= 0x80) continue;  // no code-page mapping for the rest: ignored
-          if (const auto k = pcv::key_for_char(static_cast<char>(c))) {
-            input_.key(*k);
+          pcv::Key k;
+          if (map_key_name(std::string_view(p, 1), false, false, k)) {
+            input_.key(k);
             any = true;
           }
         }
