@@ -97,7 +97,7 @@ struct Session {
   bool build_machine();    // the machine and the recorder
   bool make_frontend();    // from the table's row
   void run_program(const Program& program);
-  int finish();            // transcript, tour report, record; the final status
+  int finish();            // transcript, record, the frontend's own end; the final status
 };
 
 // Runs `program` as the options say, with `live` as the live frontend, and returns the
