@@ -1,6 +1,9 @@
 #include "explorer/menu.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "explorer/console.h"
 #include "explorer/maps.h"
@@ -58,16 +61,21 @@ constexpr char menu_key(int index) { return static_cast<char>('1' + index); }
 #ifdef MAPX_MAP_FUNCTIONS
 // The page's build leaves the maps out of its Asyncify instrumentation by name, taking
 // the names from maps.h (explorer/CMakeLists.txt): every map of the table is one of them.
-constexpr MapFn kDeclaredMaps[] = {MAPX_MAP_FUNCTIONS};
-constexpr bool all_maps_declared() {
-  for (const MapEntry& entry : kMaps) {
-    bool found = false;
-    for (MapFn declared : kDeclaredMaps) found = found || declared == entry.map;
-    if (!found) return false;
-  }
-  return true;
+// Functions are told apart as template arguments, which every compiler settles while
+// compiling (comparing their addresses is not a constant expression everywhere).
+template <MapFn F>
+struct MapTag {};
+template <MapFn... Declared>
+struct DeclaredMaps {
+  template <MapFn F>
+  static constexpr bool has = (std::is_same_v<MapTag<F>, MapTag<Declared>> || ...);
+};
+template <std::size_t... Row>
+constexpr bool all_maps_declared(std::index_sequence<Row...>) {
+  return (DeclaredMaps<MAPX_MAP_FUNCTIONS>::has<kMaps[Row].map> && ...);
 }
-static_assert(all_maps_declared(), "declare every map of the menu in maps.h as void name(double* x, double* y);");
+static_assert(all_maps_declared(std::make_index_sequence<kMapCount>{}),
+              "declare every map of the menu in maps.h as void name(double* x, double* y);");
 #endif
 
 // The menu's two pieces of text, made from the table when the program is compiled: the
