@@ -262,57 +262,51 @@ TEST(SessionRunner, LiveReplayIsParsedBeforeAnythingStarts) {
   EXPECT_EQ(host::run(host::Options{}, [] { return 0; }, live), 0);
   EXPECT_TRUE(n.had_script);
   EXPECT_EQ(n.script_commands, 2u);
-
-  Moments bad;
-  host::LiveFrontend broken = noting(bad);
-  broken.replay = "key a\nfrob\n";
-  bool ran = false;
-  EXPECT_EQ(host::run(host::Options{}, [&ran] { ran = true; return 0; }, broken), host::kExitUsage);
-  EXPECT_FALSE(ran);
-  EXPECT_TRUE(bad.seen.empty());
-  ASSERT_EQ(bad.said.size(), 1u);
-  EXPECT_EQ(bad.said[0].rfind("script:2: ", 0), 0u) << bad.said[0];
 }
 
-TEST(SessionRunner, UnavailableFrontendLeavesNoRecord) {
-  TempDir dir;
-  host::Options o;
-  o.record_path = dir.file("record.txt");
-  std::vector<std::string> said;
-  host::LiveFrontend live;
-  live.make = [](host::Session&) -> std::unique_ptr<host::SessionFrontend> {
-    throw host::FrontendUnavailable("no display here");
+// What stops a session before its program starts: said once, status 2, and nothing
+// left behind in the folder of its outputs (no empty record, no tour folder).
+TEST(SessionRunner, WhatStopsASessionBeforeTheProgramStarts) {
+  enum class Live { noting, unavailable, none };
+  struct Case {
+    const char* what;
+    Live live;
+    const char* replay;     // nullptr: none
+    const char* record;     // a file name in the folder, or nullptr
+    const char* tour;       // a folder name in the folder, or nullptr
+    const char* said;       // the message starts so
   };
-  live.report = [&said](const std::string& m) { said.push_back(m); };
-  bool ran = false;
-  EXPECT_EQ(host::run(o, [&ran] { ran = true; return 0; }, live), host::kExitUsage);
-  EXPECT_FALSE(ran);
-  EXPECT_EQ(said, std::vector<std::string>{"no display here"});
-  EXPECT_FALSE(std::filesystem::exists(o.record_path));
-}
-
-TEST(SessionRunner, ATourFolderItsScriptCannotNameIsAnErrorAndMakesNothing) {
-  TempDir dir;
-  host::Options o;
-  o.tour_dir = dir.file("line\nbreak");
-  std::vector<std::string> said;
-  host::LiveFrontend none;
-  none.report = [&said](const std::string& m) { said.push_back(m); };
-  bool ran = false;
-  EXPECT_EQ(host::run(o, [&ran] { ran = true; return 0; }, none), host::kExitUsage);
-  EXPECT_FALSE(ran);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("built-in tour:", 0), 0u) << said[0];
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-}
-
-TEST(SessionRunner, WithoutALiveFrontendOnlyScriptsRun) {
-  std::vector<std::string> said;
-  host::LiveFrontend none;
-  none.report = [&said](const std::string& m) { said.push_back(m); };
-  EXPECT_EQ(host::run(host::Options{}, [] { return 0; }, none), host::kExitUsage);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("no live frontend"), std::string::npos) << said[0];
+  const Case cases[] = {
+      {"a bad replay", Live::noting, "key a\nfrob\n", nullptr, nullptr, "script:2: "},
+      {"no display", Live::unavailable, nullptr, "record.txt", nullptr, "no display here"},
+      {"a tour folder its script cannot name", Live::none, nullptr, nullptr, "line\nbreak",
+       "built-in tour:"},
+      {"no live frontend in the program", Live::none, nullptr, nullptr, nullptr,
+       "this program has no live frontend"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Moments n;
+    host::LiveFrontend live = noting(n);
+    if (c.live == Live::none) live.make = nullptr;
+    if (c.live == Live::unavailable) {
+      live.make = [](host::Session&) -> std::unique_ptr<host::SessionFrontend> {
+        throw host::FrontendUnavailable("no display here");
+      };
+    }
+    if (c.replay != nullptr) live.replay = c.replay;
+    host::Options o;
+    if (c.record != nullptr) o.record_path = dir.file(c.record);
+    if (c.tour != nullptr) o.tour_dir = dir.file(c.tour);
+    bool ran = false;
+    EXPECT_EQ(host::run(o, [&ran] { ran = true; return 0; }, live), host::kExitUsage);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(n.seen.empty());
+    ASSERT_EQ(n.said.size(), 1u);
+    EXPECT_EQ(n.said[0].rfind(c.said, 0), 0u) << n.said[0];
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
 }
 
 }  // namespace
