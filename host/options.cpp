@@ -122,6 +122,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   return r;
 }
 
+// The first row is the one no option chooses.
+static_assert(kFrontends[0].kind == FrontendKind::live && kFrontends[0].argument == nullptr);
+
 const FrontendRow& chosen_frontend(const Options& o) {
   for (const FrontendRow& f : kFrontends)
     if (f.argument != nullptr && !(o.*(f.argument)).empty()) return f;
