@@ -265,60 +265,93 @@ constexpr uint64_t kTable[52][4] = {
     {0x3FE6E2B77C40BDE1, 0xBC70E729857FAD53, 0x3FE65DC1FDEB8CBA, 0xBC597C1B47337C77},
 };
 
-// The quick sine (or cosine) of r: with a = i/64 nearest to |r| and t = |r| - a
-// (exact), sin(a + t) = Sa + Ca t + Sa (cos t - 1) + Ca (sin t - t) and cos(a + t) =
-// Ca - Sa t + Ca (cos t - 1) - Sa (sin t - t). The leading sum is exact, the rest is
-// small: within 2^-66 of the result. False when the rounding is not decided by that.
-bool quick(DD r, bool cosine_of_r, double* out) {
-  bool negative = false;
-  if (r.hi < 0) {
-    r = {-r.hi, -r.lo};
-    negative = !cosine_of_r;
-  }
-  const auto i = static_cast<int>(r.hi * 64.0 + 0.5);
-  if (i > 51) return false;
-  const double th = r.hi - i * 0.015625, tl = r.lo;
-  const double sa = from_bits(kTable[i][0]), sal = from_bits(kTable[i][1]);
-  const double ca = from_bits(kTable[i][2]), cal = from_bits(kTable[i][3]);
+// The rows the quick path reads, one for each i: the sine's P, its low part, then Q in
+// two pieces, the leading one of 26 bits (so that its products with 26- and 27-bit
+// numbers are exact) and the rest; then the same for the cosine. sin(a + t) =
+// Sa cos t + Ca sin t and cos(a + t) = Ca cos t - Sa sin t are both P cos t + Q sin t,
+// with (P, Q) = (Sa, Ca) for the sine and (Ca, -Sa) for the cosine: one formula, and
+// which of the two is taken is an offset, not a branch (the quadrant is as good as random
+// from one angle to the next).
+struct Row {
+  double v[8];
+};
+constexpr double leading26(double v) {
+  return __builtin_bit_cast(double, __builtin_bit_cast(uint64_t, v) & ~((uint64_t{1} << 27) - 1));
+}
+constexpr Row make_row(const uint64_t (&t)[4]) {
+  const double sa = __builtin_bit_cast(double, t[0]), sal = __builtin_bit_cast(double, t[1]);
+  const double ca = __builtin_bit_cast(double, t[2]), cal = __builtin_bit_cast(double, t[3]);
+  // hi - leading26(hi) is exact; adding lo rounds it within 2^-79 of Q.
+  const double cah = leading26(ca), sah = leading26(sa);
+  return {{sa, sal, cah, (ca - cah) + cal, ca, cal, -sah, -((sa - sah) + sal)}};
+}
+struct Rows {
+  Row row[52];
+};
+constexpr Rows make_rows() {
+  Rows rows{};
+  for (int i = 0; i < 52; ++i) rows.row[i] = make_row(kTable[i]);
+  return rows;
+}
+constexpr Rows kRows = make_rows();
+
+uint64_t bits_of(double v) { return __builtin_bit_cast(uint64_t, v); }
+// v with its sign bit flipped when s is 1.
+double flip_sign(double v, uint64_t s) { return from_bits(bits_of(v) ^ (s << 63)); }
+
+// The quick sin(r + q pi/2): sin r, cos r, -sin r or -cos r. With a = i/64 nearest to
+// |r| and t = |r| - a = th + tl (th exact: i is 0 below 1/128), P cos t + Q sin t =
+// P + Q th + Q tl + P (cos th - 1) - P th tl + Q (sin th - th), to within 2^-66 of the
+// result. Q th is Qh th1 + Qh th2 + Qt th with th = th1 + th2 split in 26 and 27 bits, the
+// first two exact, and P + Qh th1 is an exact sum of two (|P| >= |Qh th1|, or P = 0).
+// False when the rounding is not decided by that.
+bool quick(DD r, unsigned q, double* out) {
+  const uint64_t r_negative = bits_of(r.hi) >> 63;
+  const double rh = magnitude(r.hi), rl = flip_sign(r.lo, r_negative);
+  const unsigned use_cos = q & 1;
+  // sin is odd, cos even; the quadrant's half turn negates either.
+  const uint64_t negative = ((q >> 1) & 1) ^ (r_negative & (use_cos ^ 1));
+  // rh 64 rounded to the nearest integer (ties to even) by the sum with 1.5 2^52: exact,
+  // unlike rh 64 + 0.5 truncated, which can round up from just below a half.
+  constexpr double kRound = 6755399441055744.0;  // 1.5 2^52
+  const double n = (rh * 64.0 + kRound) - kRound;
+  if (!(n <= 51.0)) return false;
+  const double* row = kRows.row[static_cast<int>(n)].v + 4 * use_cos;
+  const double p = row[0], pl = row[1], qh = row[2], qt = row[3];
+  const double th = rh - n * 0.015625, tl = rl;
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double c = kSplit * th;
+  const double th1 = c - (c - th), th2 = th - th1;
   const double z = th * th;
   const double cm1 = z * (-0.5 + z * (4.1666666666666664e-02 +
                                       z * (-1.3888888888888889e-03 + z * 2.4801587301587302e-05)));
   const double sm = th * z * (-1.6666666666666666e-01 +
                               z * (8.3333333333333332e-03 +
                                    z * (-1.9841269841269841e-04 + z * 2.7557319223985893e-06)));
-  DD head;
-  double rest;
-  if (cosine_of_r) {
-    const DD p = two_prod(sa, th);
-    head = two_sum(ca, -p.hi);
-    rest = ((cal - p.lo - sa * tl - sal * th) + head.lo - ca * th * tl - sa * sm) + ca * cm1;
-  } else {
-    const DD p = two_prod(ca, th);
-    head = two_sum(sa, p.hi);
-    rest = ((sal + p.lo + ca * tl + cal * th) + head.lo - sa * th * tl + ca * sm) + sa * cm1;
-  }
+  const double qf = qh + qt;
+  const DD head = fast_two_sum(p, qh * th1);
+  const double rest =
+      ((((pl + qh * th2) + (qt * th + qf * tl)) + head.lo) - p * th * tl + qf * sm) + p * cm1;
   // Both ends of the interval the true value lies in must round alike.
   const double err = magnitude(head.hi) * 1.0842021724855044e-19;  // 2^-63
   const double up = head.hi + (rest + err), down = head.hi + (rest - err);
   if (up != down) return false;
-  *out = negative ? -up : up;
+  *out = flip_sign(up, negative);
   return true;
 }
 
-// sin x (or cos x) for x >= 2^-27, finite: quadrant q of x, then the sine or the cosine
-// of r with the sign the quadrant gives.
-double evaluate(double a, bool cosine_of_x) {
+// sin(x + shift pi/2) for x >= 2^-27, finite, shift 0 (the sine) or 1 (the cosine).
+double evaluate(double a, unsigned shift) {
   Reduced red;
   if (!reduce_quick(a, &red)) red = reduce(a);
-  const bool odd = (red.quadrant & 1) != 0;
-  const bool use_cos = odd != cosine_of_x;
-  const bool flip = cosine_of_x ? ((red.quadrant + 1) & 2) != 0 : (red.quadrant & 2) != 0;
   double v = 0.0;
-  if (!quick(red.r, use_cos, &v)) {
+  if (!quick(red.r, red.quadrant + shift, &v)) {
     red = reduce(a);
-    v = use_cos ? cos_series(red.r) : sin_series(red.r);
+    const unsigned q = red.quadrant + shift;
+    v = (q & 1) != 0 ? cos_series(red.r) : sin_series(red.r);
+    if ((q & 2) != 0) v = -v;
   }
-  return flip ? -v : v;
+  return v;
 }
 
 }  // namespace
@@ -328,8 +361,7 @@ double sine(double x) {
   if (!(a <= 1.7976931348623157e308)) return x - x;  // NaN for infinities and NaN
   // Below 2^-26, x^3/6 is under half an ulp of x: sin x rounds to x.
   if (a < 1.4901161193847656e-08) return x;
-  const double s = evaluate(a, false);
-  return x < 0 ? -s : s;
+  return flip_sign(evaluate(a, 0), bits_of(x) >> 63);
 }
 
 double cosine(double x) {
@@ -337,7 +369,7 @@ double cosine(double x) {
   if (!(a <= 1.7976931348623157e308)) return x - x;
   // Below 2^-27, x^2/2 is under half an ulp below 1.
   if (a < 7.4505805969238281e-09) return 1.0;
-  return evaluate(a, true);
+  return evaluate(a, 1);
 }
 
 }  // namespace explorer

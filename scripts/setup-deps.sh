@@ -21,7 +21,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
 for flag in "$@"; do
   case "$flag" in
-    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox libmpfr-dev) ;;
     --dos) packages+=(g++-multilib nasm binutils zip dosbox xvfb xauth xdotool) ;;
     --wasm)
       packages+=(emscripten googletest)
@@ -31,8 +31,8 @@ for flag in "$@"; do
       # node with its npm: any installed node will do, else Debian's.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm) ;;
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --package) packages+=(dpkg-dev file groff-base desktop-file-utils unzip) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev libmpfr-dev) ;;
+    --package) packages+=(dpkg-dev file groff-base desktop-file-utils unzip lintian) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac
 done
