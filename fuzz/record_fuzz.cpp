@@ -47,7 +47,7 @@ std::vector<Step> steps_from(const uint8_t* data, size_t size) {
       case 1:
         s.kind = Step::Kind::move;
         s.x = data[i + 2] * 640 / 256;
-        s.y = data[i + 3] * 480 / 256;
+        s.y = data[i + 3] * 200 / 256;
         break;
       default:
         s.kind = Step::Kind::buttons;
@@ -119,11 +119,19 @@ pc::Regs int33(uint16_t ax, uint16_t bx = 0) {
   return r;
 }
 
+// The machine of both runs: a CGA, whose 16 KB of video memory the comparison reads in a
+// moment (the VGA's 256 KB took most of each input's time).
+pcv::Config machine_config() {
+  pcv::Config c;
+  c.adapter = pcv::Adapter::cga;
+  return c;
+}
+
 // Tests for a key and blocks for one, then draws one byte per poll until the next key,
 // marking where each left press was: what it leaves depends on the poll of each input.
 int sketch() {
   pc::Regs r;
-  r.ax = 0x12;
+  r.ax = 0x06;  // 640 x 200, two colours
   pc::int86(0x10, r, r);
   int33(0);
   int33(1);
@@ -134,9 +142,9 @@ int sketch() {
     if (c == 27) return 0;
     pc::con_printf("%c%02X", ready ? '+' : '-', c);
     while (!pc::con_kbhit()) {
-      pc::pokeb(0xA000, static_cast<uint16_t>(n++ % 38400), static_cast<uint8_t>(c));
+      pc::pokeb(0xB800, static_cast<uint16_t>(n++ % 16384), static_cast<uint8_t>(c));
       const pc::Regs p = int33(5, 0);
-      if (p.bx != 0) pc::pokeb(0xA000, static_cast<uint16_t>(p.dx * 80 + p.cx / 8), 0xFF);
+      if (p.bx != 0) pc::pokeb(0xB800, static_cast<uint16_t>((p.dx * 80 + p.cx / 8) % 16384), 0xFF);
     }
   }
 }
@@ -149,7 +157,7 @@ struct Outcome {
 
 template <class Attach>
 Outcome run(Attach attach) {
-  pcv::Machine m{pcv::Config{}};
+  pcv::Machine m{machine_config()};
   attach(m);
   pcv::install(&m);
   Outcome o;
@@ -197,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<Step> steps = steps_from(data, size);
   Outcome live;
   {
-    host::Recorder recorder(record_path(), pcv::Config{});  // the machine run() builds
+    host::Recorder recorder(record_path(), machine_config());  // the machine run() builds
     User user(steps, &recorder);
     live = run([&](pcv::Machine& m) { user.attach(m); });
     recorder.finish();
