@@ -26,27 +26,31 @@ template <typename Pair>
 double seconds(const std::vector<double>& xs, Pair pair) {
   double sum = 0;
   const auto t0 = std::chrono::steady_clock::now();
-  for (int rep = 0; rep < 16; ++rep)
-    for (double x : xs) sum += pair(x);
+  for (double x : xs) sum += pair(x);
   const auto t1 = std::chrono::steady_clock::now();
   benchmark::DoNotOptimize(sum);
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
+// The two take turns a pass over the angles (a tenth of a millisecond) at a time, so
+// that a change in the machine's load weighs on both alike.
 void BM_sine_cosine(benchmark::State& state, double lo, double hi) {
   const std::vector<double> xs = angles(lo, hi);
+  constexpr int kPasses = 16;
   double ours = 0, libc = 0;
   int64_t n = 0;
   for (auto _ : state) {
-    ours += seconds(xs, [](double x) { return explorer::sine(x) + explorer::cosine(x); });
-    libc += seconds(xs, [](double x) {
-      // Through a volatile so that the compiler cannot fold the two calls into one.
-      const volatile double v = x;
-      return std::sin(v) + std::cos(v);
-    });
+    for (int pass = 0; pass < kPasses; ++pass) {
+      ours += seconds(xs, [](double x) { return explorer::sine(x) + explorer::cosine(x); });
+      libc += seconds(xs, [](double x) {
+        // Through a volatile so that the compiler cannot fold the two calls into one.
+        const volatile double v = x;
+        return std::sin(v) + std::cos(v);
+      });
+    }
     ++n;
   }
-  const double pairs = static_cast<double>(n) * 16 * static_cast<double>(xs.size());
+  const double pairs = static_cast<double>(n) * kPasses * static_cast<double>(xs.size());
   state.counters["ours_ns_per_pair"] = ours / pairs * 1e9;
   state.counters["libc_ns_per_pair"] = libc / pairs * 1e9;
   state.counters["ours_over_libc"] = ours / libc;

@@ -189,7 +189,7 @@ uint64_t bits_of(double v) { return __builtin_bit_cast(uint64_t, v); }
 // v with its sign bit flipped when s is 1.
 double flip_sign(double v, uint64_t s) { return from_bits(bits_of(v) ^ (s << 63)); }
 
-// sin(j pi/256), j = 0..128, as double-doubles (hi, lo).
+// sin(j pi/256), j = 0..128, as double-doubles (hi, lo), their bits.
 constexpr uint64_t kSinTable[129][2] = {
     {0x0000000000000000, 0x0000000000000000}, {0x3F8921D1FCDEC784, 0x3C29878EBE836D9D},
     {0x3F992155F7A3667E, 0xBBFB1D63091A0130}, {0x3FA2D865759455CD, 0x3C2686F65BA93AC0},
@@ -258,49 +258,29 @@ constexpr uint64_t kSinTable[129][2] = {
     {0x3FF0000000000000, 0x0000000000000000},
 };
 
-// An entry as the quick path reads it: the value as hi + lo, and once more as lead +
-// rest, lead of 26 bits (so that its products with numbers of 26 and 27 bits are exact).
-struct Entry {
-  double hi, lo, lead, rest;
-};
-constexpr Entry make_entry(const uint64_t (&t)[2]) {
-  const double hi = __builtin_bit_cast(double, t[0]), lo = __builtin_bit_cast(double, t[1]);
-  const double lead = __builtin_bit_cast(double, t[0] & ~((uint64_t{1} << 27) - 1));
-  // hi - lead is exact; adding lo rounds the rest within 2^-79 of the value.
-  return {hi, lo, lead, (hi - lead) + lo};
-}
-struct Entries {
-  Entry e[129];
-};
-constexpr Entries make_entries() {
-  Entries t{};
-  for (int j = 0; j < 129; ++j) t.e[j] = make_entry(kSinTable[j]);
-  return t;
-}
-constexpr Entries kEntries = make_entries();
-
 // sin(j pi/256) for any j, from the quarter turn the table holds: sin(pi - y) = sin y,
 // sin(y + pi) = -sin y.
 struct SignedEntry {
-  const Entry* e;
+  const uint64_t* e;  // hi, lo
   uint64_t negative;
 };
 SignedEntry entry(unsigned j) {
   const unsigned k = j & 255;
-  return {&kEntries.e[k <= 128 ? k : 256 - k], (j >> 8) & 1};
+  return {kSinTable[k <= 128 ? k : 256 - k], (j >> 8) & 1};
 }
 
 // The quick sin(x + shift pi/2), 0 <= x < 2^20: sin x for shift 0, cos x for shift 1.
 // x = m pi/256 + t, |t| <= pi/512, by three pieces of pi/256 (C1 and C2 of 26 bits, so
 // that m C1 and m C2 are exact and x - m C1 cancels exactly, and C3 of 53: they miss
-// pi/256 by 2^-111); t = th + tl within 2^-85. With a = (m + 128 shift) pi/256, P = sin a
+// pi/256 by 2^-111), or two below 50; t = th + tl within 2^-85. With a = (m + 128 shift) pi/256, P = sin a
 // and Q = cos a: sin(a + t) = P cos t + Q sin t = P + Q th + Q tl + P (cos th - 1)
-// - P th tl + Q (sin th - th), to within about 2^-65 of the result. Q th is
-// Qlead th1 + Qlead th2 + Qrest th with th = th1 + th2 split in 26 and 27 bits, the first
-// two exact, and P + Qlead th1 is an exact sum of two (|P| >= sin(pi/256) > |Q th|, or
-// P = 0). No branch on the quadrant, which is as good as random from one angle to the
-// next. False when the rounding is not decided by that, or where P = 0 and t is too
-// small for the reduction's absolute error (x near a multiple of pi or pi/2).
+// - P th tl + Q (sin th - th), to within about 2^-65 of the result (2^-65.9 the most
+// seen against MPFR). Q th is Qh th1 + Qh th2 + Qt th with th = th1 + th2 split in 26 and
+// 27 bits and Qh the leading 26 bits of Q, the first two exact, and P + Qh th1 is an
+// exact sum of two (|P| >= sin(pi/256) > |Q th|, or P = 0). No branch on the quadrant,
+// which is as good as random from one angle to the next. False when the rounding is not
+// decided by that (about 0.16% of angles), or where P = 0 and t is too small for the
+// reduction's absolute error (x near a multiple of pi, or of pi/2 for the cosine).
 constexpr double kQuickLimit = 1048576.0;  // 2^20
 bool quick(double x, unsigned shift, double* out) {
   if (!(x < kQuickLimit)) return false;
@@ -314,25 +294,42 @@ bool quick(double x, unsigned shift, double* out) {
   const double big = x * k256OverPi + kRound;
   const double md = big - kRound;
   const auto j = static_cast<unsigned>(bits_of(big)) + 128 * shift;
-  const double a = x - md * kC1;
-  const DD u = two_sum(a, -(md * kC2));
-  const DD v = two_sum(u.hi, -(md * kC3));
-  const double th = v.hi, tl = u.lo + v.lo;
+  // fast_two_sum below: the larger part may be the smaller only where t is tiny, which
+  // matters only where P is 0, and there a tiny t goes to the exact reduction.
+  double th, tl;
+  if (x < 50.0) {
+    // m < 2^12: two pieces, D1 of 41 bits (m D1 exact) and D2 of 53, missing pi/256
+    // by 2^-103.
+    constexpr double kD1 = __builtin_bit_cast(double, uint64_t{0x3F8921FB54443000});
+    constexpr double kD2 = __builtin_bit_cast(double, uint64_t{0xBCD73DCB3B399D74});
+    const DD v = fast_two_sum(x - md * kD1, -(md * kD2));
+    th = v.hi;
+    tl = v.lo;
+  } else {
+    const DD u = two_sum(x - md * kC1, -(md * kC2));
+    const DD v = fast_two_sum(u.hi, -(md * kC3));
+    th = v.hi;
+    tl = u.lo + v.lo;
+  }
 
   const SignedEntry ps = entry(j), qs = entry(j + 128);
-  if (ps.e->hi == 0.0 && md != 0.0 && magnitude(th) < 1.52587890625e-05) return false;  // 2^-16
-  const double p = flip_sign(ps.e->hi, ps.negative), pl = flip_sign(ps.e->lo, ps.negative);
-  const double qh = flip_sign(qs.e->lead, qs.negative), qt = flip_sign(qs.e->rest, qs.negative);
+  if (ps.e[0] == 0 && md != 0.0 && magnitude(th) < 1.52587890625e-05) return false;  // 2^-16
+  const double p = from_bits(ps.e[0] ^ (ps.negative << 63)), pl = from_bits(ps.e[1] ^ (ps.negative << 63));
+  // Q as qh + qt: qh its leading 26 bits (so that its products with numbers of 26 and 27
+  // bits are exact), qt the rest (qf - qh exact, plus lo rounded: within 2^-79 of Q).
+  const uint64_t q_sign = qs.negative << 63;
+  const double qf = from_bits(qs.e[0] ^ q_sign), ql = from_bits(qs.e[1] ^ q_sign);
+  const double qh = from_bits((qs.e[0] & ~((uint64_t{1} << 27) - 1)) ^ q_sign);
+  const double qt = (qf - qh) + ql;
 
   constexpr double kSplit = 134217729.0;  // 2^27 + 1
   const double c = kSplit * th;
   const double th1 = c - (c - th), th2 = th - th1;
+  // The series to z^3: the next terms are below 2^-73 of the result.
   const double z = th * th, z2 = z * z;
-  const double cm1 = z * ((-0.5 + z * 4.1666666666666664e-02) +
-                          z2 * (-1.3888888888888889e-03 + z * 2.4801587301587302e-05));
+  const double cm1 = z * ((-0.5 + z * 4.1666666666666664e-02) + z2 * -1.3888888888888889e-03);
   const double sm = th * z * ((-1.6666666666666666e-01 + z * 8.3333333333333332e-03) +
-                              z2 * (-1.9841269841269841e-04 + z * 2.7557319223985893e-06));
-  const double qf = qh + qt;
+                              z2 * -1.9841269841269841e-04);
   const DD head = fast_two_sum(p, qh * th1);
   const double rest =
       ((((pl + qh * th2) + (qt * th + qf * tl)) + head.lo) - p * th * tl + qf * sm) + p * cm1;
