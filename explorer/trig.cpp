@@ -1,12 +1,12 @@
-// Two ways to one result. The quick one: the argument brought to r = x - q pi/2 with
-// |r| <= pi/4 (three pieces of pi/2 below 2^20, the exact reduction above), then
-// sin r and cos r from a table of sines and cosines at multiples of 1/64 and short
-// series in the rest, within about 2^-66 relative; a test tells whether that is close
-// enough to decide the rounding. When it is not (about 0.15% of calls), the
-// slow one: the exact reduction (x is an integer times a power of two, and that
-// integer times a window of bits of 2/pi gives x 2/pi mod 4 in fixed point, no
-// cancellation losing what the window's 222 fraction bits hold) and Taylor series in
-// r^2 summed in double-double, within about 2^-100 relative before the final rounding.
+// Two ways to one result. The quick one, below 2^20: the argument brought to
+// x = m pi/256 + t with |t| <= pi/512 (two or three pieces of pi/256), then the sine and
+// cosine of m pi/256 from a table of a quarter turn and short series in t, within about
+// 2^-65 relative; a test tells whether that is close enough to decide the rounding.
+// Where it is not (about 0.16% of calls), and above 2^20, the slow one: the exact
+// reduction (x is an integer times a power of two, and that integer times a window of
+// bits of 2/pi gives x 2/pi mod 4 in fixed point, no cancellation losing what the
+// window's 222 fraction bits hold) and Taylor series in r^2 summed in double-double,
+// within about 2^-100 relative before the final rounding.
 #include "explorer/trig.h"
 
 #include <bit>
@@ -272,15 +272,17 @@ SignedEntry entry(unsigned j) {
 // The quick sin(x + shift pi/2), 0 <= x < 2^20: sin x for shift 0, cos x for shift 1.
 // x = m pi/256 + t, |t| <= pi/512, by three pieces of pi/256 (C1 and C2 of 26 bits, so
 // that m C1 and m C2 are exact and x - m C1 cancels exactly, and C3 of 53: they miss
-// pi/256 by 2^-111), or two below 50; t = th + tl within 2^-85. With a = (m + 128 shift) pi/256, P = sin a
-// and Q = cos a: sin(a + t) = P cos t + Q sin t = P + Q th + Q tl + P (cos th - 1)
-// - P th tl + Q (sin th - th), to within about 2^-65 of the result (2^-65.9 the most
-// seen against MPFR). Q th is Qh th1 + Qh th2 + Qt th with th = th1 + th2 split in 26 and
-// 27 bits and Qh the leading 26 bits of Q, the first two exact, and P + Qh th1 is an
-// exact sum of two (|P| >= sin(pi/256) > |Q th|, or P = 0). No branch on the quadrant,
-// which is as good as random from one angle to the next. False when the rounding is not
-// decided by that (about 0.16% of angles), or where P = 0 and t is too small for the
-// reduction's absolute error (x near a multiple of pi, or of pi/2 for the cosine).
+// pi/256 by 2^-111), or two below 50; t = th + tl within 2^-85. With
+// a = (m + 128 shift) pi/256, P = sin a and Q = cos a:
+//   sin(a + t) = P cos t + Q sin t
+//              = P + Q th + Q tl + P (cos th - 1) - P th tl + Q (sin th - th)
+// to within about 2^-65 of the result (2^-65.9 the most seen against MPFR). Q th is
+// Qh th1 + Qh th2 + Qt th with th = th1 + th2 split in 26 and 27 bits and Qh the leading
+// 26 bits of Q, the first two exact, and P + Qh th1 is an exact sum of two
+// (|P| >= sin(pi/256) > |Q th|, or P = 0). No branch on the quadrant, which is as good as
+// random from one angle to the next. False when the rounding is not decided by that
+// (about 0.16% of angles), or where P = 0 and t is too small for the reduction's
+// absolute error (x near a multiple of pi, or of pi/2 for the cosine).
 constexpr double kQuickLimit = 1048576.0;  // 2^20
 bool quick(double x, unsigned shift, double* out) {
   if (!(x < kQuickLimit)) return false;
@@ -314,7 +316,8 @@ bool quick(double x, unsigned shift, double* out) {
 
   const SignedEntry ps = entry(j), qs = entry(j + 128);
   if (ps.e[0] == 0 && md != 0.0 && magnitude(th) < 1.52587890625e-05) return false;  // 2^-16
-  const double p = from_bits(ps.e[0] ^ (ps.negative << 63)), pl = from_bits(ps.e[1] ^ (ps.negative << 63));
+  const uint64_t p_sign = ps.negative << 63;
+  const double p = from_bits(ps.e[0] ^ p_sign), pl = from_bits(ps.e[1] ^ p_sign);
   // Q as qh + qt: qh its leading 26 bits (so that its products with numbers of 26 and 27
   // bits are exact), qt the rest (qf - qh exact, plus lo rounded: within 2^-79 of Q).
   const uint64_t q_sign = qs.negative << 63;
