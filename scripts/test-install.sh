@@ -40,7 +40,7 @@ deb="$(scripts/package.sh "$build" | tail -n 1)"
 # --- the package as Debian's checker sees it: no errors (warnings and notes are shown;
 # run as root it says so on every run, which is not a finding).
 lintian_status=0
-lintian --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 || lintian_status=$?
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || lintian_status=$?
 grep -v 'running with root privileges' "$tmp/lintian.log" | sed 's/^/lintian: /' || true
 [[ $lintian_status -eq 0 ]] || fail "lintian finds errors in $deb (status $lintian_status)"
 # The changelog names the version the package carries.
