@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_frontend.h"
-#include "host/host_input.h"
-#include "host/recorder.h"
-#include "host/vram_dump.h"
 #include "explorer/maps.h"
 #include "explorer/menu.h"
 #include "explorer/plot.h"
 #include "gfx/gfx_state.h"
+#include "host/headless_frontend.h"
+#include "host/host_input.h"
+#include "host/recorder.h"
+#include "host/vram_dump.h"
 #include "pc/pc.h"
 
 namespace {
@@ -85,7 +85,9 @@ std::vector<Step> steps_from(const uint8_t* data, size_t size, Program program) 
 
 // The input poll count at which a run is cut: none for the sketch, which ends at its
 // Esc.
-uint64_t poll_limit(Program program) { return program == Program::explorer ? kExplorerPolls : UINT64_MAX; }
+uint64_t poll_limit(Program program) {
+  return program == Program::explorer ? kExplorerPolls : UINT64_MAX;
+}
 
 // Cuts the run at the limit's input poll: the frontend hears that very poll.
 void check_limit(pcv::Machine& m, uint64_t limit) {
