@@ -67,7 +67,7 @@ void WebFrontend::attach(pcv::Machine& m) {
 }
 
 void WebFrontend::present(const pcv::Machine& m) {
-  pcv::render_frame(m, frame_);
+  render(m, frame_);
   const int w = frame_.width, h = frame_.height;
   // The rows that changed; all of them on a new or stale picture.
   pcv::RowSpan rows{0, h};
@@ -92,6 +92,16 @@ void WebFrontend::present(const pcv::Machine& m) {
   }
   page_show(canvas_.data(), w, h, frame_.pixel_aspect, m.mouse_driver.cursor_visible() ? 1 : 0, 0,
             rows.top, w, rows.bottom - rows.top);
+}
+
+void WebFrontend::render(const pcv::Machine& m, pcv::Frame& f) const {
+  // The mouse driver maps host positions by the picture last composed. A headless run
+  // composes one only at its script's shots, so while the page replays a script its
+  // own pictures leave the driver's note as it was: the script's clicks land where the
+  // headless run's do, whichever frames the page happened to show meanwhile.
+  const pcv::MouseDriver::Display noted = m.mouse_driver.noted_display();
+  pcv::render_frame(m, f);
+  if (replaying()) m.mouse_driver.note_display(noted);
 }
 
 void WebFrontend::present_phase(const pcv::Machine& m) {
@@ -136,7 +146,7 @@ bool WebFrontend::yield(pcv::Machine& m, int ms) {
 
 void WebFrontend::screenshot(const pcv::Machine& m, host::InputTime at) {
   pcv::Frame f;
-  pcv::render_frame(m, f);
+  render(m, f);
   page_screenshot(f, host::vram_bytes(m));
   if (recorder_ != nullptr) recorder_->screenshot(at, "page screenshot");
 }

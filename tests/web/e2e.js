@@ -432,7 +432,7 @@ async function main() {
         await otherContext.close();
       }
     });
-    const helpers = { probe, until, open, runNative, pngPixels, enlarge, site, root, base: () => base };
+    const helpers = { probe, until, open, runNative, pngPixels, enlarge, linkCode, site, root, base: () => base };
     // Each in a context of its own and waiting on conditions only: three at a time.
     const lanes = [[], [], []];
     pageChecks(helpers).forEach((c, i) => lanes[i % lanes.length].push(c));

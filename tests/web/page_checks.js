@@ -247,6 +247,22 @@ module.exports = (t) => {
       assert.deepEqual(await probe(page, () => [location.search, location.hash]), ['?adapter=cga', '']);
     }],
 
+    ['a replay\'s clicks after a mode change, with no shot between, land where the native run\'s do', async (page) => {
+      // The page shows frames of its own meanwhile; the headless run composes none.
+      for (const [name, script] of [
+        ['ginger-cga', 'machine --adapter cga\nkey 1\nkey space\nwait 2000\nclick 150 90\nwait 400000\nshot end.png\n'],
+        ['kam', 'key 2\ntype 1.3\nkey space\nwait 2000\nclick 400 240\nwait 100000\nclick 500 200\nwait 100000\nshot end.png\n'],
+      ]) {
+        await page.goto('about:blank');
+        await page.goto(t.base() + '#script=' + t.linkCode(script));
+        await until(page, () => mapExplorer.replayDone !== null, name + ' replayed', 60000);
+        const got = Buffer.from(await probe(page, () => Array.from(mapExplorer.file('/end.png'))));
+        const run = runNative('mode-' + name, script, []);
+        assert.equal(run.status, 3, run.stderr);
+        assert.ok(got.equals(run.file('end.png')), name + ': the picture the native run ends on');
+      }
+    }],
+
     ['opened from disk: the page says it needs a web server and how to start one', async (page) => {
       await page.goto('file://' + path.join(site, 'index.html'));
       await until(page, () => mapExplorer.state === 'failed', 'the message');
