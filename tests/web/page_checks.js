@@ -285,9 +285,9 @@ module.exports = (t) => {
         const got = await probe(page, () => Array.from(mapExplorer.file('/picture.png')));
         const thumb = fs.readFileSync(path.join(site, 'gallery', item.name + '.png'));
         assert.ok(Buffer.from(got).equals(thumb), item.name + ': the link ends on its picture');
-        assert.ok(readme.includes('http://127.0.0.1:8000/' + item.href), item.name + ': its link in the README');
+        assert.ok(readme.includes('http://127.0.0.1:8000/' + item.href), item.name + ': its link in the README (node web/gallery/readme.js prints them)');
         const pictured = fs.readFileSync(path.join(t.root, 'docs/pictures/gallery', item.name + '.png'));
-        assert.ok(pictured.equals(thumb), item.name + ': the README\'s picture is the one the build draws');
+        assert.ok(pictured.equals(thumb), item.name + ': the README\'s picture is the one the build draws (node web/gallery/readme.js copies them)');
       }
     }],
 
