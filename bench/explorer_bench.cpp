@@ -69,8 +69,9 @@ struct Start {
   }
 };
 
-// One iterate() run of kPoints cycles on a fresh machine; returns its seconds.
-double loop_seconds(const Screen& s, explorer::MapFn map, const Start& start) {
+// One iterate() run of `points` cycles on a fresh machine; returns its seconds.
+double loop_seconds(const Screen& s, explorer::MapFn map, const Start& start,
+                    int points = kPoints) {
   pcv::Config config;
   config.adapter = s.adapter;
   pcv::Machine m(config);
@@ -81,7 +82,7 @@ double loop_seconds(const Screen& s, explorer::MapFn map, const Start& start) {
   std::string script = "key Space\n";
   if (start.click)
     script += "wait 2\nclick " + std::to_string(start.c) + " " + std::to_string(start.r) + "\n";
-  script += "wait " + std::to_string(2 * kPoints) + "\nkey Esc\n";
+  script += "wait " + std::to_string(2 * points) + "\nkey Esc\n";
   host::HeadlessFrontend frontend(host::parse_script(script, "benchmark"));
   frontend.attach(m);
   explorer::resetmouse();
@@ -148,13 +149,13 @@ enum class Map { henon, kam };
 
 // The same orbit and pixels, straight into memory; returns its seconds.
 template <bool Planar, Map kMap>
-double baseline_seconds(const Screen& s, const Start& start) {
+double baseline_seconds(const Screen& s, const Start& start, int points = kPoints) {
   const View v(s);
   const int width = s.width, height = s.height;
   const double a = explorer::henon_a, b = explorer::henon_b;
   const auto t0 = std::chrono::steady_clock::now();
   double x = start.x(s), y = start.y(s);
-  for (int i = 0; i < kPoints; ++i) {
+  for (int i = 0; i < points; ++i) {
     plot<Planar>(to_device(x, v.xs, v.ox), to_device(y, v.ys, v.oy), width, height);
     const double x0 = x;
     if constexpr (kMap == Map::henon) {
@@ -212,5 +213,59 @@ BENCHMARK(BM_iterate_henon_mode12h)->Iterations(3)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_iterate_henon_mode4)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_iterate_kam_mode12h)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_iterate_kam_mode4)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// One run of the loop, or of the baseline, for the number of points the argument gives,
+// and nothing else: scripts/bench-instructions.sh runs each under callgrind at two
+// lengths and divides the difference of the instruction counts by the difference of
+// the points, which takes out the start and the end and leaves the cost of a point,
+// a figure that does not depend on the machine's load. Timed, they are one run each.
+template <bool Planar, Map kMap>
+void BM_points(benchmark::State& state, const Screen& s, const Start& start, bool baseline) {
+  const explorer::MapFn map = kMap == Map::henon ? explorer::henonstrange : explorer::KAMtorus;
+  const int points = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (baseline) baseline_seconds<Planar, kMap>(s, start, points);
+    else loop_seconds(s, map, start, points);
+  }
+  state.SetItemsProcessed(state.iterations() * points);
+}
+
+void BM_points_henon_mode12h(benchmark::State& st) {
+  BM_points<true, Map::henon>(st, kVga, {}, false);
+}
+void BM_points_henon_mode4(benchmark::State& st) {
+  BM_points<false, Map::henon>(st, kCga, {}, false);
+}
+void BM_points_kam_mode12h(benchmark::State& st) {
+  BM_points<true, Map::kam>(st, kVga, kKamVga, false);
+}
+void BM_points_kam_mode4(benchmark::State& st) {
+  BM_points<false, Map::kam>(st, kCga, kKamCga, false);
+}
+void BM_base_points_henon_mode12h(benchmark::State& st) {
+  BM_points<true, Map::henon>(st, kVga, {}, true);
+}
+void BM_base_points_henon_mode4(benchmark::State& st) {
+  BM_points<false, Map::henon>(st, kCga, {}, true);
+}
+void BM_base_points_kam_mode12h(benchmark::State& st) {
+  BM_points<true, Map::kam>(st, kVga, kKamVga, true);
+}
+void BM_base_points_kam_mode4(benchmark::State& st) {
+  BM_points<false, Map::kam>(st, kCga, kKamCga, true);
+}
+// The two lengths the script uses; other lengths can be asked for with
+// --benchmark_filter and a registered argument only.
+#define MAPX_POINTS_BENCHMARK(fn) \
+  BENCHMARK(fn)->Arg(100'000)->Arg(200'000)->Iterations(1)->Unit(benchmark::kMillisecond)
+MAPX_POINTS_BENCHMARK(BM_points_henon_mode12h);
+MAPX_POINTS_BENCHMARK(BM_points_henon_mode4);
+MAPX_POINTS_BENCHMARK(BM_points_kam_mode12h);
+MAPX_POINTS_BENCHMARK(BM_points_kam_mode4);
+MAPX_POINTS_BENCHMARK(BM_base_points_henon_mode12h);
+MAPX_POINTS_BENCHMARK(BM_base_points_henon_mode4);
+MAPX_POINTS_BENCHMARK(BM_base_points_kam_mode12h);
+MAPX_POINTS_BENCHMARK(BM_base_points_kam_mode4);
+#undef MAPX_POINTS_BENCHMARK
 
 }  // namespace
