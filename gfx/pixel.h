@@ -222,8 +222,11 @@ inline void _end_ega_draw() {
 // all the way: no words are stored, so no wide load reads back narrower stores.
 int _pset_flt_words(double x, double y, uint16_t colour);
 [[gnu::always_inline]] inline int pset_flt(double x, double y, uint16_t colour) {
+  // Both markers lie below -2e5, so a point above that is none: one compare for the
+  // orbit's points instead of two of 64-bit patterns.
   const uint64_t xb = __builtin_bit_cast(uint64_t, x);
-  if (_gfx.view.get_pt_fcn != _get_flt_pt || xb == kFltCurPtBits || xb == kFltRelPtBits)
+  if (_gfx.view.get_pt_fcn != _get_flt_pt ||
+      (!(x > kFltMarkerBound) && (xb == kFltCurPtBits || xb == kFltRelPtBits)))
     return _pset_flt_words(x, y, colour);
   CursorBlock& c = *gfx_crsr;
   c.crsr_fx = x;

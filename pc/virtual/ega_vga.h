@@ -7,12 +7,11 @@
 // all four planes with one 32-bit operation.
 //
 // Drawing code writes the sequencer and graphics controller several times per pixel
-// (set-up, bit mask, clean-up), so a write to them is a plain store of the register and
-// a note that the derived state may be stale. What the CPU path needs from them (plane
-// enables, read plane, write pipeline, expanded masks) is derived at the next memory
-// access, and only when the registers it comes from differ from those it was last
-// derived from: a set-up and clean-up around every pixel leave them as the previous
-// pixel had them. The bit mask is used as it stands. The memory window is derived when
+// (set-up, bit mask, clean-up), so a write to them is a plain store of the register.
+// What the CPU path needs from them (plane enables, read plane, write pipeline,
+// expanded masks) is derived at the next memory access, and only when the registers it
+// comes from differ from those it was last derived from: a set-up and clean-up around
+// every pixel leave them as the previous pixel had them. The bit mask is used as it stands. The memory window is derived when
 // its registers are written, since the machine decodes addresses by it.
 //
 // Readability follows the cards: the EGA's sequencer, graphics controller, attribute
@@ -25,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -279,12 +279,7 @@ class EgaVga {
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
   // Stored as written; the bits a register implements are taken when it is read.
-  // The flag is stored plainly: no other store of a run of port writes can alias it,
-  // so the compiler keeps only the run's last store of it.
-  void write_seq(uint8_t v) {
-    seq_[seq_index_] = v;
-    stale_ = true;
-  }
+  void write_seq(uint8_t v) { seq_[seq_index_] = v; }
   // The bit mask, the register drawing loops write most, is used as it stands: its
   // writes derive nothing and leave the derived state as it is.
   void write_gc(uint8_t v) {
@@ -294,16 +289,24 @@ class EgaVga {
       return;
     }
     gc_[i] = v;
+    if (i < 8) {
+      const unsigned shift = std::endian::native == std::endian::little ? 8u * i : 56u - 8u * i;
+      gc_block_ = (gc_block_ & ~(uint64_t{0xFF} << shift)) | (uint64_t{v} << shift);
+    }
     if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
-    stale_ = true;
+  }
+  // Registers 0-7 as one word, the bytes of gc_ in memory order, for sync() to compare.
+  uint64_t gc_bytes_0_7() const {
+    uint64_t w;
+    std::memcpy(&w, gc_.data(), sizeof w);
+    return w;
   }
   // Brings the derived state up to the registers before a memory access. The registers
   // are compared as stored: bits a register lacks can only cause a needless derivation.
+  // No flag says they were written: the compare is as cheap as a flag's test, and a
+  // second access with no port write between is known to find them the same.
   void sync() {
-    if (!stale_) return;
-    stale_ = false;
-    uint64_t gc;
-    std::memcpy(&gc, gc_.data(), sizeof gc);
+    const uint64_t gc = gc_block_;
     const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
                          uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
     if (gc != derived_gc_ || seq != derived_seq_) derive(gc, seq);
@@ -366,6 +369,10 @@ class EgaVga {
                                                            0x7B, 0x0F, 0x0F, 0xFF};
   std::array<RegByte, kSeqIndices> seq_{};
   std::array<RegByte, kGcIndices> gc_{};
+  // gc_[0..7] once more, as one word written with each register: sync() compares that
+  // word just after the port writes, and loading gc_'s bytes as one word then would
+  // wait for the byte stores to retire (a store forwards only to a load it covers).
+  uint64_t gc_block_ = 0;
   std::array<uint8_t, kAttrRegisters> attr_{};
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint16_t crtc_port_ = vga_port::crtc_colour;
@@ -376,7 +383,6 @@ class EgaVga {
   // Derived from the registers: the window when they are written, the rest by sync().
   // `derived_gc_` and `derived_seq_` hold the registers the rest was derived from
   // (graphics controller 0-7; map mask and memory mode).
-  bool stale_ = true;
   uint64_t derived_gc_ = ~0ull;
   uint32_t derived_seq_ = ~0u;
   uint32_t window_base_ = 0xA0000, window_size_ = 0;
@@ -436,13 +442,11 @@ inline bool EgaVga::pipeline_out(uint8_t v, uint32_t& out) const {
   };
   // Write mode 3: set/reset under the rotated byte and the bit mask.
   auto mode3_mask = [&] { return all_planes(rotated(v)) & bit_mask32_; };
-  // The plain store (write mode 0, replace, nothing rotated or set) of the BIOS and of
-  // block copies first, then one dispatch on write mode and logical function together.
-  if (pipeline_ == kPlainWrite) {
-    out = blend<0>(all_planes(v), bit_mask32_);
-    return true;
-  }
+  // One dispatch on write mode and logical function together, the plain store (write
+  // mode 0, replace, nothing rotated or set) of the BIOS and of block copies among them:
+  // a test for it first would cost every other write, the plotting loop's among them.
   switch (pipeline_) {
+    case kPlainWrite: out = blend<0>(all_planes(v), bit_mask32_); return true;
     case 0: out = blend<0>(mode0(), bit_mask32_); return true;
     case 1: out = blend<1>(mode0(), bit_mask32_); return true;
     case 2: out = blend<2>(mode0(), bit_mask32_); return true;
