@@ -178,9 +178,10 @@ constexpr auto pack_words(A... args) {
 // The doubles and the colour of a float point taken without their words (gfx/pixel.h).
 inline int pset_flt(double x, double y, uint16_t colour);
 
-// One point and a colour.
+// One point and a colour. Inlined: with a float point the plotting loop's whole pixel
+// is, and every compiler is to see that.
 template <class... A>
-int pset(A... args) {
+[[gnu::always_inline]] inline int pset(A... args) {
   if constexpr (sizeof...(A) == 3) {
     if constexpr (detail::is_float_point_call<A...>) return pset_flt(args...);
   }
