@@ -8,7 +8,8 @@
 # Usage: scripts/bench-instructions.sh [filter]
 #   filter: an extended regular expression picking the cases by name (henon_mode12h,
 #   henon_mode4, kam_mode12h, kam_mode4); all four by default.
-# Builds mapx_bench in build/ (or $MAPX_BUILD_DIR) when missing. Needs valgrind.
+# Builds mapx_bench in build/ (or $MAPX_BUILD_DIR) when missing; $MAPX_BENCH_BIN names
+# another mapx_bench to count (an earlier build, to compare). Needs valgrind.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ short=100000
 long=200000
 
 command -v valgrind >/dev/null || { echo "bench-instructions: valgrind is needed" >&2; exit 1; }
-bench="$build/bench/mapx_bench"
+bench="${MAPX_BENCH_BIN:-$build/bench/mapx_bench}"
 if [[ ! -x "$bench" ]]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_BENCH=ON >/dev/null
   cmake --build "$build" -j6 --target mapx_bench
@@ -55,3 +56,20 @@ for c in henon_mode12h henon_mode4 kam_mode12h kam_mode4; do
 done
 echo "(instructions per point; loop/base: the baseline's count over the loop's, as the"
 echo " timed benchmark's loop_over_base is the loop's speed over the baseline's)"
+
+# A stall costs time, not instructions: the one the compiler can build into the loop is
+# a 16-byte load of what was just stored as two 8-byte halves (the map's x and y, the
+# poll counters), which cannot be forwarded from the stores. The plotting loop (pset,
+# the map call, key test and mouse poll, all inlined into iterate) has no such load of
+# memory; one that appears is shown here.
+if command -v objdump >/dev/null; then
+  wide="$(objdump -d --no-show-raw-insn -C "$bench" |
+    awk '/<explorer::iterate\(void \(\*\)\(double\*, double\*\)\)>:/,/^$/' |
+    grep -E '(movdq[au]|movup[sd]|movap[sd]|vmovdq[au]|vmovup[sd]|vmovap[sd]|padd[bwdq]|punpck[a-z]*|unpck[a-z]*)[[:space:]]+-?(0x[0-9a-f]+)?\(%' || true)"
+  if [[ -n "$wide" ]]; then
+    echo "wide loads of memory in explorer::iterate (a store-forwarding stall?):"
+    echo "$wide"
+  else
+    echo "wide loads of memory in explorer::iterate: none"
+  fi
+fi
