@@ -221,11 +221,11 @@ class EgaVga {
   // Ports; `clock` is the machine's I/O clock, already advanced for a status read.
   // An absent card reads FFh; the machine sends writes only to a present one.
   uint8_t port_in(uint16_t port, uint64_t clock);
-  void port_out(uint16_t port, uint8_t v);
+  [[gnu::always_inline]] void port_out(uint16_t port, uint8_t v);
 
   // CPU memory: the window the graphics controller's memory map selects.
   bool maps(uint32_t phys) const { return phys - window_base_ < window_size_; }
-  uint8_t mem_read(uint32_t phys);
+  [[gnu::always_inline]] uint8_t mem_read(uint32_t phys);
   // Inlined into the machine's memory dispatch: the plotting loop's inner step.
   [[gnu::always_inline]] void mem_write(uint32_t phys, uint8_t v);
   // n writes of the same byte from phys on (a string store), all inside the window.
@@ -279,10 +279,10 @@ class EgaVga {
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
   // Stored as written; the bits a register implements are taken when it is read.
-  void write_seq(uint8_t v) { seq_[seq_index_] = v; }
+  [[gnu::always_inline]] void write_seq(uint8_t v) { seq_[seq_index_] = v; }
   // The bit mask, the register drawing loops write most, is used as it stands: its
   // writes derive nothing and leave the derived state as it is.
-  void write_gc(uint8_t v) {
+  [[gnu::always_inline]] void write_gc(uint8_t v) {
     const uint8_t i = gc_index_;
     if (i == static_cast<uint8_t>(GcIndex::bit_mask)) {
       gc_[static_cast<uint8_t>(GcIndex::bit_mask)] = v;
@@ -305,7 +305,7 @@ class EgaVga {
   // are compared as stored: bits a register lacks can only cause a needless derivation.
   // No flag says they were written: the compare is as cheap as a flag's test, and a
   // second access with no port write between is known to find them the same.
-  void sync() {
+  [[gnu::always_inline]] void sync() {
     const uint64_t gc = gc_block_;
     const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
                          uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;

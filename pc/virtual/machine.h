@@ -50,7 +50,9 @@ class Machine {
   // written. No call on either side: a run of inlined writes then tests the card once
   // and knows every register it has stored.
   uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value) {
+  // Always inlined: left to the heuristics (GCC's link-time optimisation is one), the
+  // plotting loop would call it for each of its sixteen port writes a point.
+  [[gnu::always_inline]] void out(uint16_t port, uint8_t value) {
     if (static_cast<uint16_t>(port - 0x3C0) < 0x10) {
       note_video_written();
       if (ega.present()) ega.port_out(port, value);
