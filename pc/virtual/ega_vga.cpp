@@ -71,6 +71,7 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
   derive_window();
   derived_gc_ = ~0ull;  // no register state gives these
   derived_seq_ = ~0u;
+  stale_ = true;
   sync();
 }
 

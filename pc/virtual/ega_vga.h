@@ -7,11 +7,12 @@
 // all four planes with one 32-bit operation.
 //
 // Drawing code writes the sequencer and graphics controller several times per pixel
-// (set-up, bit mask, clean-up), so a write to them is a plain store of the register.
-// What the CPU path needs from them (plane enables, read plane, write pipeline,
-// expanded masks) is derived at the next memory access, and only when the registers it
-// comes from differ from those it was last derived from: a set-up and clean-up around
-// every pixel leave them as the previous pixel had them. The bit mask is used as it stands. The memory window is derived when
+// (set-up, bit mask, clean-up), so a write to them is a plain store of the register and
+// a note that the derived state may be stale. What the CPU path needs from them (plane
+// enables, read plane, write pipeline, expanded masks) is derived at the next memory
+// access, and only when the registers it comes from differ from those it was last
+// derived from: a set-up and clean-up around every pixel leave them as the previous
+// pixel had them. The bit mask is used as it stands. The memory window is derived when
 // its registers are written, since the machine decodes addresses by it.
 //
 // Readability follows the cards: the EGA's sequencer, graphics controller, attribute
@@ -279,7 +280,12 @@ class EgaVga {
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline
   // Stored as written; the bits a register implements are taken when it is read.
-  [[gnu::always_inline]] void write_seq(uint8_t v) { seq_[seq_index_] = v; }
+  // The flag is stored plainly: no other store of a run of port writes can alias it,
+  // so the compiler keeps only the run's last store of it.
+  [[gnu::always_inline]] void write_seq(uint8_t v) {
+    seq_[seq_index_] = v;
+    stale_ = true;
+  }
   // The bit mask, the register drawing loops write most, is used as it stands: its
   // writes derive nothing and leave the derived state as it is.
   [[gnu::always_inline]] void write_gc(uint8_t v) {
@@ -294,6 +300,7 @@ class EgaVga {
       gc_block_ = (gc_block_ & ~(uint64_t{0xFF} << shift)) | (uint64_t{v} << shift);
     }
     if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
+    stale_ = true;
   }
   // Registers 0-7 as one word, the bytes of gc_ in memory order, for sync() to compare.
   uint64_t gc_bytes_0_7() const {
@@ -303,9 +310,9 @@ class EgaVga {
   }
   // Brings the derived state up to the registers before a memory access. The registers
   // are compared as stored: bits a register lacks can only cause a needless derivation.
-  // No flag says they were written: the compare is as cheap as a flag's test, and a
-  // second access with no port write between is known to find them the same.
   [[gnu::always_inline]] void sync() {
+    if (!stale_) return;
+    stale_ = false;
     const uint64_t gc = gc_block_;
     const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
                          uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
@@ -383,6 +390,7 @@ class EgaVga {
   // Derived from the registers: the window when they are written, the rest by sync().
   // `derived_gc_` and `derived_seq_` hold the registers the rest was derived from
   // (graphics controller 0-7; map mask and memory mode).
+  bool stale_ = true;
   uint64_t derived_gc_ = ~0ull;
   uint32_t derived_seq_ = ~0u;
   uint32_t window_base_ = 0xA0000, window_size_ = 0;
