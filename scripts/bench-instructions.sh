@@ -60,14 +60,16 @@ echo " timed benchmark's loop_over_base is the loop's speed over the baseline's)
 # A stall costs time, not instructions: the one the compiler can build into the loop is
 # a 16-byte load of what was just stored as two 8-byte halves (the map's x and y, the
 # poll counters), which cannot be forwarded from the stores. The plotting loop (pset,
-# the map call, key test and mouse poll, all inlined into iterate) has no such load of
-# memory; one that appears is shown here.
+# the map call, key test and mouse poll, all inlined into iterate) built by GCC has no
+# 16-byte load of memory; one that appears is shown here, to be looked at (clang loads
+# the view's two scales as one, stored long before: no stall).
 if command -v objdump >/dev/null; then
   wide="$(objdump -d --no-show-raw-insn -C "$bench" |
     awk '/<explorer::iterate\(void \(\*\)\(double\*, double\*\)\)>:/,/^$/' |
     grep -E '(movdq[au]|movup[sd]|movap[sd]|vmovdq[au]|vmovup[sd]|vmovap[sd]|padd[bwdq]|punpck[a-z]*|unpck[a-z]*)[[:space:]]+-?(0x[0-9a-f]+)?\(%' || true)"
   if [[ -n "$wide" ]]; then
-    echo "wide loads of memory in explorer::iterate (a store-forwarding stall?):"
+    echo "wide loads of memory in explorer::iterate: a stall when what one loads was just"
+    echo "stored in narrower parts (x and y, counters); harmless of data stored long before:"
     echo "$wide"
   else
     echo "wide loads of memory in explorer::iterate: none"
