@@ -219,53 +219,35 @@ BENCHMARK(BM_iterate_kam_mode4)->Iterations(2)->Unit(benchmark::kMillisecond);
 // lengths and divides the difference of the instruction counts by the difference of
 // the points, which takes out the start and the end and leaves the cost of a point,
 // a figure that does not depend on the machine's load. Timed, they are one run each.
-template <bool Planar, Map kMap>
-void BM_points(benchmark::State& state, const Screen& s, const Start& start, bool baseline) {
-  const explorer::MapFn map = kMap == Map::henon ? explorer::henonstrange : explorer::KAMtorus;
+void BM_points(benchmark::State& state, const Screen& s, const Start& start, Map map,
+               bool baseline) {
   const int points = static_cast<int>(state.range(0));
+  const bool planar = s.adapter == pcv::Adapter::vga;
   for (auto _ : state) {
-    if (baseline) baseline_seconds<Planar, kMap>(s, start, points);
-    else loop_seconds(s, map, start, points);
+    if (!baseline)
+      loop_seconds(s, map == Map::henon ? explorer::henonstrange : explorer::KAMtorus, start,
+                   points);
+    else if (map == Map::henon)
+      planar ? baseline_seconds<true, Map::henon>(s, start, points)
+             : baseline_seconds<false, Map::henon>(s, start, points);
+    else
+      planar ? baseline_seconds<true, Map::kam>(s, start, points)
+             : baseline_seconds<false, Map::kam>(s, start, points);
   }
   state.SetItemsProcessed(state.iterations() * points);
 }
-
-void BM_points_henon_mode12h(benchmark::State& st) {
-  BM_points<true, Map::henon>(st, kVga, {}, false);
-}
-void BM_points_henon_mode4(benchmark::State& st) {
-  BM_points<false, Map::henon>(st, kCga, {}, false);
-}
-void BM_points_kam_mode12h(benchmark::State& st) {
-  BM_points<true, Map::kam>(st, kVga, kKamVga, false);
-}
-void BM_points_kam_mode4(benchmark::State& st) {
-  BM_points<false, Map::kam>(st, kCga, kKamCga, false);
-}
-void BM_base_points_henon_mode12h(benchmark::State& st) {
-  BM_points<true, Map::henon>(st, kVga, {}, true);
-}
-void BM_base_points_henon_mode4(benchmark::State& st) {
-  BM_points<false, Map::henon>(st, kCga, {}, true);
-}
-void BM_base_points_kam_mode12h(benchmark::State& st) {
-  BM_points<true, Map::kam>(st, kVga, kKamVga, true);
-}
-void BM_base_points_kam_mode4(benchmark::State& st) {
-  BM_points<false, Map::kam>(st, kCga, kKamCga, true);
-}
-// The two lengths the script uses; other lengths can be asked for with
-// --benchmark_filter and a registered argument only.
-#define MAPX_POINTS_BENCHMARK(fn) \
-  BENCHMARK(fn)->Arg(100'000)->Arg(200'000)->Iterations(1)->Unit(benchmark::kMillisecond)
-MAPX_POINTS_BENCHMARK(BM_points_henon_mode12h);
-MAPX_POINTS_BENCHMARK(BM_points_henon_mode4);
-MAPX_POINTS_BENCHMARK(BM_points_kam_mode12h);
-MAPX_POINTS_BENCHMARK(BM_points_kam_mode4);
-MAPX_POINTS_BENCHMARK(BM_base_points_henon_mode12h);
-MAPX_POINTS_BENCHMARK(BM_base_points_henon_mode4);
-MAPX_POINTS_BENCHMARK(BM_base_points_kam_mode12h);
-MAPX_POINTS_BENCHMARK(BM_base_points_kam_mode4);
+// The two lengths the script counts.
+#define MAPX_POINTS_BENCHMARK(name, ...)                                                 \
+  BENCHMARK_CAPTURE(BM_points, name, __VA_ARGS__)->Arg(100'000)->Arg(200'000)->Iterations(1) \
+      ->Unit(benchmark::kMillisecond)
+MAPX_POINTS_BENCHMARK(henon_mode12h, kVga, Start{}, Map::henon, false);
+MAPX_POINTS_BENCHMARK(henon_mode4, kCga, Start{}, Map::henon, false);
+MAPX_POINTS_BENCHMARK(kam_mode12h, kVga, kKamVga, Map::kam, false);
+MAPX_POINTS_BENCHMARK(kam_mode4, kCga, kKamCga, Map::kam, false);
+MAPX_POINTS_BENCHMARK(base_henon_mode12h, kVga, Start{}, Map::henon, true);
+MAPX_POINTS_BENCHMARK(base_henon_mode4, kCga, Start{}, Map::henon, true);
+MAPX_POINTS_BENCHMARK(base_kam_mode12h, kVga, kKamVga, Map::kam, true);
+MAPX_POINTS_BENCHMARK(base_kam_mode4, kCga, kKamCga, Map::kam, true);
 #undef MAPX_POINTS_BENCHMARK
 
 }  // namespace

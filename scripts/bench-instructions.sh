@@ -30,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The instructions callgrind counted for one benchmark at one length.
 count() {
-  local name="$1" points="$2" out="$work/$1.$2.out"
+  local name="$1" points="$2" out="$work/${1//\//_}.$2.out"
   valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" \
     --benchmark_filter="^$name/$points/" >"$work/log" 2>&1 ||
     { cat "$work/log" >&2; echo "bench-instructions: $name/$points failed" >&2; exit 1; }
@@ -49,8 +49,8 @@ per_point() {
 printf '%-14s %12s %12s %10s\n' case loop baseline loop/base
 for c in henon_mode12h henon_mode4 kam_mode12h kam_mode4; do
   [[ "$c" =~ $filter ]] || continue
-  loop="$(per_point "BM_points_$c")"
-  base="$(per_point "BM_base_points_$c")"
+  loop="$(per_point "BM_points/$c")"
+  base="$(per_point "BM_points/base_$c")"
   ratio="$(awk -v l="$loop" -v b="$base" 'BEGIN { printf "%.2f", b / l }')"
   printf '%-14s %12s %12s %10s\n' "$c" "$loop" "$base" "$ratio"
 done
