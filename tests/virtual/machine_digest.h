@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/virtual/machine.h"
 
@@ -37,8 +39,6 @@ inline void add_crtc(Digest& d, const pcv::Crtc6845& c) {
 }
 
 inline void add_ega(Digest& d, const pcv::EgaVga& e) {
-  d.byte(e.present());
-  if (!e.present()) return;
   for (uint32_t o = 0; o < pcv::EgaVga::kPlaneSize; ++o)
     for (int p = 0; p < 4; ++p) d.byte(e.plane(p, o));
   d.word(e.latches(), 4);
@@ -67,19 +67,22 @@ inline void add_ega(Digest& d, const pcv::EgaVga& e) {
   d.byte(e.dac_write_index());
 }
 
-inline uint64_t machine_digest(const pcv::Machine& m) {
-  Digest d;
-  add_ega(d, m.ega);
-  d.byte(m.mono.present());
-  for (uint8_t b : m.mono.vram) d.byte(b);
-  d.byte(m.mono.mode_control());
-  d.byte(m.mono.configuration());
-  add_crtc(d, m.mono.crtc);
-  d.byte(m.cga.present());
-  for (uint8_t b : m.cga.vram) d.byte(b);
-  d.byte(m.cga.mode_control());
-  d.byte(m.cga.colour_select());
-  add_crtc(d, m.cga.crtc);
+inline void add_mono(Digest& d, const pcv::MonoCard& c) {
+  for (uint8_t b : c.vram) d.byte(b);
+  d.byte(c.mode_control());
+  d.byte(c.configuration());
+  add_crtc(d, c.crtc);
+}
+
+inline void add_cga(Digest& d, const pcv::Cga& c) {
+  for (uint8_t b : c.vram) d.byte(b);
+  d.byte(c.mode_control());
+  d.byte(c.colour_select());
+  add_crtc(d, c.crtc);
+}
+
+// What lies outside the cards: low memory, the mouse driver, the clocks and counts.
+inline void add_board(Digest& d, const pcv::Machine& m) {
   for (uint8_t b : m.low) d.byte(b);
   const pcv::MouseDriver& mouse = m.mouse_driver;
   d.word(static_cast<uint32_t>(mouse.show_counter()), 4);
@@ -90,6 +93,42 @@ inline uint64_t machine_digest(const pcv::Machine& m) {
   d.word(m.io_clock());
   d.word(m.input_polls());
   d.word(m.key_tests());
+}
+
+// One digest per fitted card, named as the card is, and one of the board: a card a
+// machine lacks adds no section, so fitting a new kind of card to the virtual PC
+// leaves the sections of every machine without it as they were.
+using Sections = std::vector<std::pair<std::string, uint64_t>>;
+
+inline Sections machine_sections(const pcv::Machine& m) {
+  Sections out;
+  const auto section = [&](const char* name, auto add) {
+    Digest d;
+    add(d);
+    out.emplace_back(name, d.value());
+  };
+  if (m.ega.present()) section("ega", [&](Digest& d) { add_ega(d, m.ega); });
+  if (m.mono.present()) section("mono", [&](Digest& d) { add_mono(d, m.mono); });
+  if (m.cga.present()) section("cga", [&](Digest& d) { add_cga(d, m.cga); });
+  section("board", [&](Digest& d) { add_board(d, m); });
+  return out;
+}
+
+inline uint64_t machine_digest(const pcv::Machine& m) {
+  Digest d;
+  d.byte(m.ega.present());
+  if (m.ega.present()) add_ega(d, m.ega);
+  d.byte(m.mono.present());
+  for (uint8_t b : m.mono.vram) d.byte(b);
+  d.byte(m.mono.mode_control());
+  d.byte(m.mono.configuration());
+  add_crtc(d, m.mono.crtc);
+  d.byte(m.cga.present());
+  for (uint8_t b : m.cga.vram) d.byte(b);
+  d.byte(m.cga.mode_control());
+  d.byte(m.cga.colour_select());
+  add_crtc(d, m.cga.crtc);
+  add_board(d, m);
   return d.value();
 }
 
