@@ -38,7 +38,7 @@ void load_palette(Machine& m, uint16_t seg, uint16_t off) {
 
 }  // namespace
 
-VideoBios::Display VideoBios::display(const Machine& m) {
+Display VideoBios::display(const Machine& m) {
   if (m.ega.present()) {
     if (m.ega.vga()) return m.ega.mono_display() ? Display::vga_mono : Display::vga;
     // The EGA knows its display by its configuration switches, read at power-on.
