@@ -38,7 +38,8 @@ inline void add_crtc(Digest& d, const pcv::Crtc6845& c) {
   for (int r = 0; r < pcv::Crtc6845::kRegisters; ++r) d.byte(c.reg(static_cast<pcv::CrtcIndex>(r)));
 }
 
-inline void add_ega(Digest& d, const pcv::EgaVga& e) {
+// A card's state, one overload per card: a card without one fails to compile.
+inline void add_card(Digest& d, const pcv::EgaVga& e) {
   for (uint32_t o = 0; o < pcv::EgaVga::kPlaneSize; ++o)
     for (int p = 0; p < 4; ++p) d.byte(e.plane(p, o));
   d.word(e.latches(), 4);
@@ -67,14 +68,14 @@ inline void add_ega(Digest& d, const pcv::EgaVga& e) {
   d.byte(e.dac_write_index());
 }
 
-inline void add_mono(Digest& d, const pcv::MonoCard& c) {
+inline void add_card(Digest& d, const pcv::MonoCard& c) {
   for (uint8_t b : c.vram) d.byte(b);
   d.byte(c.mode_control());
   d.byte(c.configuration());
   add_crtc(d, c.crtc);
 }
 
-inline void add_cga(Digest& d, const pcv::Cga& c) {
+inline void add_card(Digest& d, const pcv::Cga& c) {
   for (uint8_t b : c.vram) d.byte(b);
   d.byte(c.mode_control());
   d.byte(c.colour_select());
@@ -102,22 +103,22 @@ using Sections = std::vector<std::pair<std::string, uint64_t>>;
 
 inline Sections machine_sections(const pcv::Machine& m) {
   Sections out;
-  const auto section = [&](const char* name, auto add) {
+  m.for_each_card([&](const auto& card) {
+    if (!card.present()) return;
     Digest d;
-    add(d);
-    out.emplace_back(name, d.value());
-  };
-  if (m.ega.present()) section("ega", [&](Digest& d) { add_ega(d, m.ega); });
-  if (m.mono.present()) section("mono", [&](Digest& d) { add_mono(d, m.mono); });
-  if (m.cga.present()) section("cga", [&](Digest& d) { add_cga(d, m.cga); });
-  section("board", [&](Digest& d) { add_board(d, m); });
+    add_card(d, card);
+    out.emplace_back(card.kName, d.value());
+  });
+  Digest board;
+  add_board(board, m);
+  out.emplace_back("board", board.value());
   return out;
 }
 
 inline uint64_t machine_digest(const pcv::Machine& m) {
   Digest d;
   d.byte(m.ega.present());
-  if (m.ega.present()) add_ega(d, m.ega);
+  if (m.ega.present()) add_card(d, m.ega);
   d.byte(m.mono.present());
   for (uint8_t b : m.mono.vram) d.byte(b);
   d.byte(m.mono.mode_control());
