@@ -12,6 +12,7 @@
 
 #include "pc/pc_types.h"
 #include "pc/virtual/config.h"
+#include "pc/virtual/video_modes.h"
 
 namespace pcv {
 
@@ -33,9 +34,6 @@ class VideoBios {
   // the adapter's row's.
   static Display display(const Machine& m);
 
- private:
-  // Memory layouts of the modes.
-  enum class Layout : uint8_t { none, text, cga4, cga2, planar };
   // The current screen, from the BIOS data area.
   struct Screen {
     Layout layout = Layout::none;
@@ -45,6 +43,7 @@ class VideoBios {
     int char_height = 8;  // scan lines per character row in graphics modes
   };
 
+ private:
   static Screen screen(const Machine& m);
 
   // video_bios_modes.cpp
