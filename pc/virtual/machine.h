@@ -231,7 +231,7 @@ class Machine {
     update_input_due();
   }
   void poll_input() {
-    if (++input_polls_ >= input_due_) input_due();
+    if (++input_polls_ >= input_due_) call_frontend_and_tick();
   }
   void poll_key_test() {
     ++key_tests_;
@@ -297,7 +297,7 @@ class Machine {
     counted_polls_ = input_polls_;
   }
   void update_input_due() { input_due_ = std::min(poll_alarm_, input_polls_ + poll_countdown_); }
-  void input_due();
+  void call_frontend_and_tick();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
   // A plain store: the card's register stores cannot alias it (see EgaVga::RegByte),
   // so a run of inlined port writes keeps only its last store of the flag.

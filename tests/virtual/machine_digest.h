@@ -1,8 +1,9 @@
 // A digest of everything a program can observe of the virtual PC's display hardware
 // and of the state around it: every card's memory (EGA/VGA planes and latches), every
 // register and index a card keeps, the BIOS data area, the mouse driver and the I/O
-// clock. Two runs that leave the same digest left the machine the same; the sessions
-// pinned by digest guard the fast paths against any drift from what they did before.
+// clock, in a section per fitted card and one of the board. Two runs that leave the same
+// digest left the machine the same; the sessions pinned by digest guard the fast paths
+// against any drift from what they did before.
 #pragma once
 
 #include <cstdint>
@@ -113,24 +114,6 @@ inline Sections machine_sections(const pcv::Machine& m) {
   add_board(board, m);
   out.emplace_back("board", board.value());
   return out;
-}
-
-inline uint64_t machine_digest(const pcv::Machine& m) {
-  Digest d;
-  d.byte(m.ega.present());
-  if (m.ega.present()) add_card(d, m.ega);
-  d.byte(m.mono.present());
-  for (uint8_t b : m.mono.vram) d.byte(b);
-  d.byte(m.mono.mode_control());
-  d.byte(m.mono.configuration());
-  add_crtc(d, m.mono.crtc);
-  d.byte(m.cga.present());
-  for (uint8_t b : m.cga.vram) d.byte(b);
-  d.byte(m.cga.mode_control());
-  d.byte(m.cga.colour_select());
-  add_crtc(d, m.cga.crtc);
-  add_board(d, m);
-  return d.value();
 }
 
 }  // namespace virtualtest
