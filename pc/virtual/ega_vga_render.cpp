@@ -123,8 +123,7 @@ void EgaVga::dump(std::vector<uint8_t>& out) const {
 void EgaVga::text_colours(TextScreen& t) const {
   t.mono = mono_display_;
   if (mono_display_) {
-    for (int i = 0; i < 16; ++i)
-      t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
+    t.palette = kMonoTextPalette;
   } else if (vga_) {
     for (int i = 0; i < 16; ++i) {
       const DacEntry e = dac(palette(i));

@@ -71,7 +71,7 @@ void MonoCard::port_out(uint16_t port, uint8_t v) {
 
 void MonoCard::text_colours(TextScreen& t) const {
   t.mono = true;
-  for (int i = 0; i < 16; ++i) t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
+  t.palette = kMonoTextPalette;
   t.blink_enabled = (mode_ & MonoMode::blink) != 0;
 }
 

@@ -54,6 +54,12 @@ struct MonoStatus {
 inline constexpr uint32_t kMonoBlack = 0xFF000000u;
 inline constexpr uint32_t kMonoNormal = 0xFF18B418u;
 inline constexpr uint32_t kMonoIntense = 0xFF7CFF7Cu;
+// The text colours of a monochrome display by attribute colour index: black, normal
+// for 1-7, intense for 8-15.
+inline constexpr std::array<uint32_t, 16> kMonoTextPalette{
+    kMonoBlack,   kMonoNormal,  kMonoNormal,  kMonoNormal,  kMonoNormal,  kMonoNormal,
+    kMonoNormal,  kMonoNormal,  kMonoIntense, kMonoIntense, kMonoIntense, kMonoIntense,
+    kMonoIntense, kMonoIntense, kMonoIntense, kMonoIntense};
 
 class MonoCard {
  public:

@@ -57,7 +57,18 @@ TEST(AdapterTable, NameListWrapsBetweenNames) {
   EXPECT_EQ(narrow.substr(0, 9), "vga,\nvga-");
 }
 
-TEST(AdapterTable, HostDocsNameEveryAdapter) {
+// The lists written for people, read from the source tree (which the WebAssembly
+// suites' file system does not hold: they check the table against the machine only).
+class AdapterLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "no source tree under WebAssembly";
+#endif
+  }
+};
+
+TEST_F(AdapterLists, HostDocsNameEveryAdapter) {
   const std::string doc = source_file("docs/host.md");
   const size_t row = doc.find("| `--adapter NAME` |");
   ASSERT_NE(row, std::string::npos);
@@ -69,7 +80,7 @@ TEST(AdapterTable, HostDocsNameEveryAdapter) {
   EXPECT_EQ(names, table_names());
 }
 
-TEST(AdapterTable, ManualPageNamesEveryAdapter) {
+TEST_F(AdapterLists, ManualPageNamesEveryAdapter) {
   const std::string man = source_file("docs/map-explorer.1");
   const size_t start = man.find(".BI \\-\\-adapter");
   ASSERT_NE(start, std::string::npos);
@@ -87,7 +98,7 @@ TEST(AdapterTable, ManualPageNamesEveryAdapter) {
   EXPECT_EQ(names, table_names());
 }
 
-TEST(AdapterTable, PageOffersEveryAdapterByItsTitle) {
+TEST_F(AdapterLists, PageOffersEveryAdapterByItsTitle) {
   const std::string page = source_file("web/index.html");
   const size_t start = page.find("<select name=\"adapter\">");
   ASSERT_NE(start, std::string::npos);
