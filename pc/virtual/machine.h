@@ -173,11 +173,11 @@ class Machine {
   // cold paths reach the cards through this walk; a new card is added here, and to
   // read_phys and write_phys.
   template <class F>
-  void for_each_card(F&& f) {
+  [[gnu::always_inline]] void for_each_card(F&& f) {
     walk_cards(f, ega, mono, cga);
   }
   template <class F>
-  void for_each_card(F&& f) const {
+  [[gnu::always_inline]] void for_each_card(F&& f) const {
     walk_cards(f, ega, mono, cga);
   }
   // Calls f on the card the monitor shows: the first fitted one in that order (an
@@ -252,9 +252,10 @@ class Machine {
   }
 
  private:
+  // Inlined, so that a walk costs what the hand-written chain of the cards did.
   template <class F, class... C>
     requires(VideoCard<std::remove_const_t<C>> && ...)
-  static void walk_cards(F& f, C&... cards) {
+  [[gnu::always_inline]] static void walk_cards(F& f, C&... cards) {
     (f(cards), ...);
   }
   // The place in the walk of the card a memory access at a reaches (the first that
