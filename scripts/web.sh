@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the explorer's web page (WebAssembly) and serves it on this machine: installs
-# what is missing, builds into build-web/ (the static folder is build-web/site), and
-# serves it with python3's static server on 127.0.0.1 until stopped.
+# what is missing, builds into build-web/ (the static folder is build-web/site; its
+# gallery's pictures are drawn by the native program, build/map-explorer, brought up to
+# date first), and serves it with python3's static server on 127.0.0.1 until stopped.
 # Usage: scripts/web.sh [--port N] [--build-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,11 +21,16 @@ done
 
 scripts/setup-deps.sh --web
 # The page's deflate (and the tests' browser driver), pinned in web/package-lock.json.
-[[ -d web/node_modules/pako && -d web/node_modules/puppeteer-core ]] ||
+[[ -d web/node_modules/pako && -d web/node_modules/puppeteer-core && -d web/node_modules/axe-core ]] ||
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
+# The gallery's pictures are what the current program draws: the native one is brought
+# up to date first (a build of its own when there is none yet).
+[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target map-explorer
 # Debian's emscripten finds its node modules there.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF >/dev/null
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF \
+  -DMAPX_NATIVE="$PWD/build/map-explorer" >/dev/null
 cmake --build build-web -j"$(nproc)" --target site
 echo "The page is in build-web/site ($(du -sh build-web/site | cut -f1))."
 (( serve )) || exit 0

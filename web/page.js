@@ -11,7 +11,8 @@
   // What the page's own tests read.
   const probe = (window.mapExplorer = {
     state: 'loading', status: null, lastText: '', error: '', replayDone: null, shots: [],
-    dumps: [], shownFrames: 0, yields: 0, startedAt: 0, firstFrameAt: 0,
+    dumps: [], shownFrames: 0, yields: 0, startedAt: 0, firstFrameAt: 0, inputs: 0, lineInput: false,
+    scale: 1,
   });
 
   function say(html, fault) {
@@ -20,11 +21,26 @@
     message.hidden = false;
   }
   const escape = (s) => s.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+  // A restart after a failure starts the menu: the link that failed is left behind.
+  const restart = () => {
+    if (probe.state === 'failed' && location.hash) location.replace(location.href.split('#')[0]);
+    else location.reload();
+  };
+  function restartButton() {
+    const p = document.createElement('p'), b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = 'Restart';
+    b.addEventListener('click', restart);
+    p.appendChild(b);
+    message.appendChild(p);
+  }
   function fail(text) {
     probe.state = 'failed';
     probe.error = text;
-    say('<p class="fault">' + escape(text) + '</p><p><button type="button" onclick="location.reload()">Restart</button></p>', true);
+    say('<p class="fault">' + escape(text) + '</p>', true);
+    restartButton();
     statusLine.textContent = text;
+    showHint();
   }
 
   // --- Options: the URL query, the form, and the machine's command line -----------
@@ -45,7 +61,7 @@
   if (query.has('adapter')) args.push('--adapter=' + opt.adapter);
   if (!opt.mouse) args.push('--no-mouse');
   if (opt.ansi) args.push('--ansi');
-  form.addEventListener('change', () => {
+  function applyOptions() {
     // A new machine: the options go into the query, so the link opens the same one.
     const q = new URLSearchParams();
     if (form.adapter.value !== 'vga') q.set('adapter', form.adapter.value);
@@ -53,9 +69,34 @@
     if (form.ansi.checked) q.set('ansi', 'on');
     if (form.pace.value && form.pace.value !== '0') q.set('pace', form.pace.value);
     const search = q.toString();
+    if (probe.state === 'failed' && location.hash) {
+      // The link that failed would fail again: the new machine starts at the menu.
+      location.replace(location.pathname + (search ? '?' + search : ''));
+      return;
+    }
     location.search = search ? '?' + search : '';
     if (!search && !location.search) location.reload();
+  }
+  function revertOptions() {
+    form.adapter.value = opt.adapter;
+    form.mouse.checked = opt.mouse;
+    form.ansi.checked = opt.ansi;
+    form.pace.value = opt.pace;
+  }
+  form.addEventListener('change', () => {
+    // A session with input would be lost: the user says so first, its link at hand.
+    if (probe.inputs === 0 || script !== null || !Module) {
+      applyOptions();
+      return;
+    }
+    const dialog = $('confirm');
+    $('confirm-link').value = '';
+    withRecord((text) => { $('confirm-link').value = linkFor(text); });
+    dialog.returnValue = '';
+    dialog.onclose = () => (dialog.returnValue === 'restart' ? applyOptions() : revertOptions());
+    dialog.showModal();
   });
+  $('confirm-copy').addEventListener('click', () => copyText($('confirm-link').value, $('confirm-link')));
   form.addEventListener('submit', (e) => e.preventDefault());
 
   // --- Scripts in links: deflate, then base64url ----------------------------------
@@ -67,7 +108,12 @@
   }
   function decodeScript(code) {
     if (!/^[A-Za-z0-9_-]*$/.test(code)) throw new Error('it holds characters no encoded script has');
-    const bin = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
+    let bin;
+    try {
+      bin = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
+    } catch (e) {
+      throw new Error('its code is cut short or is not base64url');
+    }
     const bytes = new Uint8Array(bin.length);
     for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
     let raw;
@@ -81,14 +127,14 @@
   }
   const linkFor = (text) => location.href.split('#')[0] + '#script=' + encodeScript(text);
 
-  let script = null;
+  let script = null, startable = true;
   const fragment = location.hash.match(/^#script=(.*)$/);
   if (fragment) {
     try {
       script = decodeScript(fragment[1]);
     } catch (e) {
       fail("The link's script cannot be read: " + e.message + '. The machine was not started.');
-      return;
+      startable = false;
     }
   }
 
@@ -105,13 +151,19 @@
     if (w) w();
   }
   function queue(e) {
+    if (e.kind === 1 || e.kind === 3) probe.inputs++;
     events.push(e);
     if (wakeTimer) resume();  // input ends a sleep early
   }
 
-  let image = null, frameDirty = false, paused = false, drawScheduled = false;
+  let image = null, paused = false, drawScheduled = false;
   let dirty = null;  // the part of the picture not drawn yet: {x0, y0, x1, y1}, ends excluded
   let shape = { w: 640, h: 480, aspect: 1 };
+  // The canvas holds the picture at a whole factor, each pixel a square block of the
+  // machine's; the browser's smooth scaling then takes it to the size shown.
+  let scale = 1;
+  const source = document.createElement('canvas');
+  const sourceCtx = source.getContext('2d', { alpha: false });
   function scheduleDraw() {
     if (!drawScheduled) {
       drawScheduled = true;
@@ -121,19 +173,27 @@
   function draw() {
     drawScheduled = false;
     if (!image) return;
-    if (frameDirty) {
-      if (canvas.width !== image.width || canvas.height !== image.height) {
-        canvas.width = image.width;
-        canvas.height = image.height;
-        dirty = null;  // a resized canvas is blank
-        layout();
-      }
-      frameDirty = false;
+    const k = scale;
+    if (canvas.width !== image.width * k || canvas.height !== image.height * k) {
+      canvas.width = image.width * k;
+      canvas.height = image.height * k;
+      dirty = null;  // a resized canvas is blank
     }
     // Only what changed since the last draw; all of it under the pause's veil.
     const d = paused || !dirty ? { x0: 0, y0: 0, x1: image.width, y1: image.height } : dirty;
     dirty = null;
-    ctx.putImageData(image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+    const dw = d.x1 - d.x0, dh = d.y1 - d.y0;
+    if (k === 1) {
+      ctx.putImageData(image, 0, 0, d.x0, d.y0, dw, dh);
+    } else {
+      if (source.width !== image.width || source.height !== image.height) {
+        source.width = image.width;
+        source.height = image.height;
+      }
+      sourceCtx.putImageData(image, 0, 0, d.x0, d.y0, dw, dh);
+      ctx.imageSmoothingEnabled = false;
+      ctx.drawImage(source, d.x0, d.y0, dw, dh, d.x0 * k, d.y0 * k, dw * k, dh * k);
+    }
     probe.shownFrames++;
     if (!probe.firstFrameAt) probe.firstFrameAt = performance.now();
     if (paused) {
@@ -149,21 +209,28 @@
     }
   }
 
-  // The screen as large as fits with the monitor's 4:3 shape kept: whole multiples of
-  // the rows where they fit, so no row is blurred or doubled unevenly.
+  // As the window scales: the largest whole factor of the mode's pixels that fits the
+  // space in the monitor's 4:3 shape, then one smooth step to the largest such shape,
+  // so every column and row shows and none is doubled where its neighbours are not.
   function layout() {
     const box = $('screen').getBoundingClientRect();
     const dpr = window.devicePixelRatio || 1;
     const availW = Math.max(1, Math.floor(box.width * dpr)), availH = Math.max(1, Math.floor(box.height * dpr));
-    const wide = shape.w * shape.aspect;  // the screen's width in row units
-    let k = Math.floor(Math.min(availH / shape.h, availW / wide));
-    let h = k >= 1 ? k * shape.h : Math.min(availH, availW * shape.h / wide);
-    const w = Math.round(h * wide / shape.h);
+    const ratio = shape.w * shape.aspect / shape.h;  // the screen's width over its height
+    const h = Math.max(1, Math.floor(Math.min(availH, availW / ratio)));
+    const w = Math.max(1, Math.min(availW, Math.round(h * ratio)));
+    const k = Math.max(1, Math.floor(Math.min(w / shape.w, h / shape.h)));
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
+    canvas.classList.toggle('sharp', w === k * shape.w && h === k * shape.h);
+    if (k !== scale) {
+      scale = probe.scale = k;
+      scheduleDraw();
+    }
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
+  if (window.ResizeObserver) new ResizeObserver(layout).observe($('screen'));
 
   const page = {
     args, script, events,
@@ -188,7 +255,6 @@
         layout();
       }
       canvas.style.cursor = cursor ? 'none' : 'default';
-      frameDirty = true;
       scheduleDraw();
     },
     paused(on) {
@@ -208,15 +274,23 @@
       message.hidden = true;
       statusLine.textContent = script === null ? 'Running.' : 'Replaying the script…';
       canvas.focus();
+      showHint();
+    },
+    // The program reads a line: the on-screen keys offer a number field meanwhile.
+    lineInput(on) {
+      probe.lineInput = !!on;
+      $('line').hidden = !on;
     },
     exited(status, text) {
       probe.state = 'exited';
       probe.status = status;
       probe.lastText = text;
       say('<p>The program exited with status ' + status + '.</p>' +
-          (text ? '<pre>' + escape(text) + '</pre>' : '') +
-          '<p><button type="button" onclick="location.reload()">Restart</button></p>');
+          (text ? '<pre>' + escape(text) + '</pre>' : ''));
+      restartButton();
       statusLine.textContent = 'The program exited with status ' + status + '.';
+      page.lineInput(0);
+      showHint();
     },
     state(what, vram, transcript) {
       if (what === 1) {
@@ -228,9 +302,9 @@
     },
     png: (pixels, w, h, dx, dy) => PngWriter.encode(pixels, w, h, dx, dy),
     screenshot(png, vram) {
-      probe.shots.push({ png, vram });
-      download(new Blob([png], { type: 'image/png' }),
-               'map-explorer-' + String(probe.shots.length).padStart(4, '0') + '.png');
+      const name = shotName();
+      probe.shots.push({ png, vram, name });
+      download(new Blob([png], { type: 'image/png' }), name);
     },
     recordReady() {
       const text = sessionText();
@@ -238,6 +312,18 @@
       pendingRecord = null;
     },
   };
+
+  // Named by the date and time, as screenshots are: unique across reloads too.
+  const shotNames = new Set();
+  function shotName() {
+    const t = new Date(), two = (n) => String(n).padStart(2, '0');
+    const stem = 'map-explorer-' + t.getFullYear() + '-' + two(t.getMonth() + 1) + '-' + two(t.getDate()) +
+                 '-' + two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds());
+    let name = stem + '.png';
+    for (let i = 2; shotNames.has(name); i++) name = stem + '-' + i + '.png';
+    shotNames.add(name);
+    return name;
+  }
 
   function download(blob, name) {
     const a = document.createElement('a');
@@ -269,6 +355,7 @@
     check();
   });
   probe.linkFor = linkFor;
+  probe.queued = () => events.length;  // input the module has not taken yet
   probe.file = (name) => Module.FS.readFile(name);
 
   // --- Input ---------------------------------------------------------------------
@@ -280,13 +367,16 @@
   };
   for (let i = 1; i <= 10; i++) named['F' + i] = 'f' + i;  // F11, F12 stay the browser's
   const typing = (t) => t && (t.tagName === 'INPUT' || t.tagName === 'SELECT' || t.tagName === 'TEXTAREA');
+  // Pause is the host's key wherever focus is, but in a field.
   document.addEventListener('keydown', (e) => {
-    if (probe.state !== 'running' || typing(e.target) || e.isComposing || e.metaKey) return;
-    if (e.key === 'Pause') {
-      queue({ kind: 4 });
-      e.preventDefault();
-      return;
-    }
+    if (e.key !== 'Pause' || probe.state !== 'running' || typing(e.target)) return;
+    queue({ kind: 4 });
+    e.preventDefault();
+  });
+  // The other keys are the program's while the screen has focus; elsewhere the page's.
+  canvas.addEventListener('keydown', (e) => {
+    if (probe.state !== 'running' || e.isComposing || e.metaKey || e.key === 'Pause') return;
+    if (e.key === 'Tab' && e.shiftKey) return;  // the way out: the browser moves focus back
     const name = named[e.key] || (e.key.length === 1 ? e.key : null);
     if (name === null) return;
     const alt = e.altKey, ctrl = e.ctrlKey && !e.altKey;  // AltGr comes as Ctrl+Alt
@@ -298,8 +388,8 @@
   function screenPoint(e) {
     const r = canvas.getBoundingClientRect();
     return {
-      x: Math.floor((e.clientX - r.left) * canvas.width / Math.max(r.width, 1)),
-      y: Math.floor((e.clientY - r.top) * canvas.height / Math.max(r.height, 1)),
+      x: Math.floor((e.clientX - r.left) * shape.w / Math.max(r.width, 1)),
+      y: Math.floor((e.clientY - r.top) * shape.h / Math.max(r.height, 1)),
     };
   }
   function pointer(e) {
@@ -323,21 +413,84 @@
   canvas.addEventListener('pointercancel', () => probe.state === 'running' && queue({ kind: 3, a: 0 }));
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // Whether keys reach the program is shown: the screen's outline when it has focus,
+  // a word over it when it has not.
+  function showHint() {
+    $('hint').hidden = probe.state !== 'running' || document.activeElement === canvas;
+  }
+  canvas.addEventListener('focus', showHint);
+  canvas.addEventListener('blur', showHint);
+
+  // --- On-screen keys: what the program asks for, for a screen without a keyboard ----
+  const keys = $('keys'), keysButton = $('keys-button');
+  function showKeys(on) {
+    keys.hidden = !on;
+    keysButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+  showKeys(window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0);
+  keysButton.onclick = () => showKeys(keys.hidden);
+  const pressKey = (name) => probe.state === 'running' &&
+    queue({ kind: 1, a: 0, b: 0, text: name === 'space' ? ' ' : name });
+  for (const b of keys.querySelectorAll('button[data-key]')) {
+    // A click keeps the focus where it is (the screen, for a keyboard beside the mouse).
+    b.addEventListener('mousedown', (e) => e.preventDefault());
+    b.addEventListener('click', () => pressKey(b.dataset.key));
+  }
+  // The number is typed into the program as keys, then Enter: its own line editing and
+  // its own reading of the number, as from a keyboard.
+  $('line').addEventListener('submit', (e) => {
+    e.preventDefault();
+    for (const ch of $('number').value) if (ch >= ' ' && ch <= '~') pressKey(ch === ' ' ? 'space' : ch);
+    pressKey('enter');
+    $('number').value = '';
+  });
+
   // --- Host controls -------------------------------------------------------------
-  $('pause').onclick = () => probe.state === 'running' && queue({ kind: 4 });
-  $('shot').onclick = () => probe.state === 'running' && queue({ kind: 5 });
+  // Clicked with the pointer, the machine's own controls leave the keys with the screen;
+  // pressed from the keyboard, the focus stays on them.
+  const backToScreen = (e) => e.detail > 0 && probe.state === 'running' && canvas.focus();
+  $('pause').onclick = (e) => {
+    if (probe.state === 'running') queue({ kind: 4 });
+    backToScreen(e);
+  };
+  $('shot').onclick = (e) => {
+    if (probe.state === 'running') queue({ kind: 5 });
+    backToScreen(e);
+  };
   $('fullscreen').onclick = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else $('screen').requestFullscreen().catch((e) => (statusLine.textContent = 'No full screen: ' + e.message));
   };
-  $('restart').onclick = () => location.reload();
+  $('restart').onclick = restart;
   $('record').onclick = () => withRecord((text) =>
     download(new Blob([text], { type: 'text/plain' }), 'map-explorer-session.txt'));
-  $('link').onclick = () => withRecord((text) => {
-    $('linktext').value = linkFor(text);
+  function copyText(text, field) {
+    const copied = () => (statusLine.textContent = 'The link is on the clipboard (' + text.length + ' characters).');
+    const select = () => {
+      field.select();
+      statusLine.textContent = 'Select the link and copy it (' + text.length + ' characters).';
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(text).then(copied, select);
+    else select();
+  }
+  const sessionLink = (use) => withRecord((text) => {
+    const link = linkFor(text);
+    $('linktext').value = link;
+    $('linklength').textContent = link.length + ' characters';
     $('linkbox').hidden = false;
-    $('linktext').select();
+    use(link);
   });
+  $('link').onclick = () => sessionLink((link) => copyText(link, $('linktext')));
+  if (navigator.share) {
+    $('share').hidden = false;
+    $('share').onclick = () => sessionLink((link) =>
+      navigator.share({ title: 'map-explorer session', url: link }).catch(() => {}));
+  }
+  $('replay-button').onclick = () => $('replay').click();
+  $('menu').onclick = () => {
+    const open = document.querySelector('header').classList.toggle('open');
+    $('menu').setAttribute('aria-expanded', open ? 'true' : 'false');
+  };
   $('replay').onchange = (e) => {
     const file = e.target.files[0];
     if (!file) return;
@@ -354,7 +507,55 @@
   window.addEventListener('error', (e) => fault(e.message));
   window.addEventListener('unhandledrejection', (e) => fault(e.reason && e.reason.message ? e.reason.message : String(e.reason)));
 
+  // --- What a first visit finds beside the screen ---------------------------------
+  // The keys are told once: folded away on later visits.
+  try {
+    if (localStorage.getItem('map-explorer-keys-read')) $('keyhelp').open = false;
+    localStorage.setItem('map-explorer-keys-read', '1');
+  } catch (e) {
+    // No storage (a private window): the keys stay unfolded.
+  }
+  // Example sessions: each a link to its script, with the picture it ends on.
+  function gallery(items) {
+    const list = $('gallery');
+    for (const item of items) {
+      const li = document.createElement('li'), a = document.createElement('a');
+      const img = document.createElement('img'), span = document.createElement('span');
+      a.href = '#script=' + encodeScript(item.script);
+      a.dataset.name = item.name;
+      img.src = 'gallery/' + item.name + '.png';
+      img.alt = '';
+      img.width = 160;
+      img.height = 120;
+      img.loading = 'lazy';
+      span.textContent = item.title;
+      a.append(img, span);
+      li.appendChild(a);
+      list.appendChild(li);
+    }
+  }
+  probe.gallery = null;
+  if (location.protocol !== 'file:') {
+    fetch('gallery.json').then((r) => (r.ok ? r.json() : Promise.reject(new Error(r.statusText))))
+      .then((items) => {
+        gallery(items);
+        probe.gallery = items;
+      }, () => ($('gallery').textContent = 'The examples could not be loaded.'));
+    // Installed, and offline once loaded: the build's files come from its own cache.
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('No offline copy: ' + e.message));
+    }
+  }
+
   // --- Start ---------------------------------------------------------------------
+  if (!startable) return;
+  if (location.protocol === 'file:') {
+    // The browser gives a page opened from disk no way to fetch its WebAssembly.
+    fail('This page needs a web server: opened from a file, the browser does not let it load its program. ' +
+         'Start one with scripts/web.sh, which builds the page and serves it on http://127.0.0.1:8000/, ' +
+         'or serve this folder with any static server (python3 -m http.server).');
+    return;
+  }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('This browser does not run WebAssembly, which the machine needs.');
     return;

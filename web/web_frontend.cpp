@@ -43,6 +43,7 @@ EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int c
                    cursor, x, y, cols, rows);
 });
 EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
+EM_JS(void, page_line_input, (int on), { Module.page.lineInput(on); });
 // clang-format on
 
 }  // namespace
@@ -66,7 +67,7 @@ void WebFrontend::attach(pcv::Machine& m) {
 }
 
 void WebFrontend::present(const pcv::Machine& m) {
-  pcv::render_frame(m, frame_);
+  render(m, frame_);
   const int w = frame_.width, h = frame_.height;
   // The rows that changed; all of them on a new or stale picture.
   pcv::RowSpan rows{0, h};
@@ -91,6 +92,16 @@ void WebFrontend::present(const pcv::Machine& m) {
   }
   page_show(canvas_.data(), w, h, frame_.pixel_aspect, m.mouse_driver.cursor_visible() ? 1 : 0, 0,
             rows.top, w, rows.bottom - rows.top);
+}
+
+void WebFrontend::render(const pcv::Machine& m, pcv::Frame& f) const {
+  // The mouse driver maps host positions by the picture last composed. A headless run
+  // composes one only at its script's shots, so while the page replays a script its
+  // own pictures leave the driver's note as it was: the script's clicks land where the
+  // headless run's do, whichever frames the page happened to show meanwhile.
+  const pcv::MouseDriver::Display noted = m.mouse_driver.noted_display();
+  pcv::render_frame(m, f);
+  if (replaying()) m.mouse_driver.note_display(noted);
 }
 
 void WebFrontend::present_phase(const pcv::Machine& m) {
@@ -125,13 +136,17 @@ void WebFrontend::show_changed(const pcv::Machine& m, const std::vector<uint32_t
 }
 
 bool WebFrontend::yield(pcv::Machine& m, int ms) {
+  if (m.console.reading_line() != line_input_) {
+    line_input_ = !line_input_;
+    page_line_input(line_input_ ? 1 : 0);
+  }
   page_yield(std::max(ms, 0));
   return pump(m);
 }
 
 void WebFrontend::screenshot(const pcv::Machine& m, host::InputTime at) {
   pcv::Frame f;
-  pcv::render_frame(m, f);
+  render(m, f);
   page_screenshot(f, host::vram_bytes(m));
   if (recorder_ != nullptr) recorder_->screenshot(at, "page screenshot");
 }

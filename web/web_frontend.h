@@ -53,6 +53,8 @@ class WebFrontend : public pcv::Frontend {
   void replay_done(pcv::Machine& m);
   void screenshot(const pcv::Machine& m, host::InputTime at);
   bool replaying() const { return replay_ != nullptr; }
+  // render_frame, the driver's display note kept during a replay.
+  void render(const pcv::Machine& m, pcv::Frame& f) const;
 
   pcv::Machine* machine_ = nullptr;
   host::Recorder* recorder_;
@@ -67,6 +69,7 @@ class WebFrontend : public pcv::Frontend {
   int still_frames_ = 0;
   uint32_t frames_ = 0;
   bool paused_ = false;
+  bool line_input_ = false;  // what the page was last told: a line is being read
   bool blocked_ = false;
   bool waited_ = false;  // the program waited for a key, and no input came, since the last frame
   bool slept_ = false;   // the program slept since the last frame

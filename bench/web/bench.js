@@ -93,17 +93,27 @@ async function idleCpu(browser, url, warm) {
   return windows[1];
 }
 
+// Every file of the site, its folders' too (the gallery's pictures).
 function transfer() {
-  let raw = 0, gz = 0;
+  let raw = 0, gz = 0, gallery = 0;
   const rows = [];
-  for (const f of fs.readdirSync(site)) {
-    const bytes = fs.readFileSync(path.join(site, f));
-    const z = zlib.gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    gz += z;
-    rows.push(`  ${f}: ${bytes.length} bytes, ${z} gzipped`);
-  }
-  return { raw, gz, rows };
+  const walk = (dir) => {
+    for (const f of fs.readdirSync(path.join(site, dir), { withFileTypes: true })) {
+      const name = path.join(dir, f.name);
+      if (f.isDirectory()) {
+        walk(name);
+        continue;
+      }
+      const bytes = fs.readFileSync(path.join(site, name));
+      const z = zlib.gzipSync(bytes, { level: 9 }).length;
+      raw += bytes.length;
+      gz += z;
+      if (name.startsWith('gallery')) gallery += bytes.length;
+      rows.push(`  ${name}: ${bytes.length} bytes, ${z} gzipped`);
+    }
+  };
+  walk('');
+  return { raw, gz, gallery, rows };
 }
 
 async function main() {
@@ -138,6 +148,7 @@ async function waiting(browser, url) {
   console.log(`navigation to the menu on screen: ${Math.round(await menuTime(browser, url))} ms (median of 5, target < 1000)`);
   const t = transfer();
   console.log(`transfer: ${t.raw} bytes, ${t.gz} gzipped (target < 1 MB)\n${t.rows.join('\n')}`);
+  console.log(`the gallery (pictures and scripts): ${t.gallery} bytes (target < 200 KB)`);
   const menu = await idleCpu(browser, url, 1000);
   const box = await idleCpu(browser, url + link('key 3\ntype\ntype\nkey space\nwait 100000\nkey z\n'), 2000);
   console.log(`tab CPU (main thread) waiting at the menu: ${(100 * menu.cpu).toFixed(1)}% of a core ` +

@@ -235,6 +235,11 @@ int DosConsole::getch(Machine& m, bool echo) {
 int DosConsole::getline(Machine& m, char* buf, int size) {
   m.poll();
   if (buf == nullptr || size <= 0) return -1;  // not even room for the NUL
+  reading_line_ = true;
+  struct Done {
+    bool& on;
+    ~Done() { on = false; }
+  } done{reading_line_};  // however the line ends, the end of input included
   pending_scan_ = -1;  // half an extended key is no text
   int length = 0;
   for (;;) {

@@ -47,6 +47,8 @@ class DosConsole {
   // are ignored. Returns the length, or -1 at end of input (Ctrl+Z at the start of the
   // line, or no input will come while the line is empty). size includes the NUL.
   int getline(Machine& m, char* buf, int size);
+  // Whether getline is waiting for its line (the page offers a number field then).
+  bool reading_line() const { return reading_line_; }
 
   // Everything written to the console, as the bytes went out.
   const std::string& transcript() const { return transcript_; }
@@ -62,6 +64,7 @@ class DosConsole {
 
   std::string transcript_;
   int pending_scan_ = -1;  // second half of an extended key
+  bool reading_line_ = false;
 
   enum class Ansi : uint8_t { text, escape, csi };
   static constexpr int kMaxParams = 8;

@@ -60,6 +60,7 @@ class MouseDriver {
     int columns = 80, rows = 25;
   };
   void note_display(const Display& d) const { display_ = d; }
+  const Display& noted_display() const { return display_; }
 
   // For the renderer: is the cursor shown, where, and its shape.
   bool cursor_visible() const { return show_counter_ >= 0 && installed_; }

@@ -9,7 +9,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const pako = require(path.join(__dirname, '../../web/node_modules/pako'));
-const { serve, launch } = require('./browser');
+const { root, serve, launch } = require('./browser');
+const pageChecks = require('./page_checks');
 
 const [site, native] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mapx-web-'));
@@ -64,7 +65,9 @@ async function check(name, body) {
   // E2E_ONLY=WORDS runs the checks whose names hold them.
   if (process.env.E2E_ONLY && !name.includes(process.env.E2E_ONLY)) return;
   const t0 = Date.now();
-  const page = await chromium.browser.newPage();
+  // A context of its own: no other check's storage or offline copy.
+  const context = await chromium.browser.createBrowserContext();
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 1024, height: 800 });
@@ -75,15 +78,15 @@ async function check(name, body) {
   } catch (e) {
     results.push(`FAIL ${name}: ${e.stack || e}`);
   } finally {
-    await page.close();
+    await context.close();
   }
   console.log(results[results.length - 1]);
 }
 
 const probe = (page, expr, ...args) => page.evaluate(expr, ...args);
-async function until(page, fn, what, timeout = 20000) {
+async function until(page, fn, what, timeout = 20000, ...args) {
   try {
-    await page.waitForFunction(fn, { timeout, polling: 20 });
+    await page.waitForFunction(fn, { timeout, polling: 20 }, ...args);
   } catch (e) {
     const s = await probe(page, () => JSON.stringify({ state: mapExplorer.state, error: mapExplorer.error,
                                                       message: document.getElementById('message').innerText }));
@@ -119,13 +122,15 @@ async function shot(page) {
   const n = await probe(page, () => mapExplorer.shots.length);
   await page.click('#shot');
   await page.waitForFunction((k) => mapExplorer.shots.length > k, { timeout: 10000 }, n);
-  return probe(page, (k) => ({ png: Array.from(mapExplorer.shots[k].png), vram: Array.from(mapExplorer.shots[k].vram) }), n);
+  return probe(page, (k) => ({ png: Array.from(mapExplorer.shots[k].png), vram: Array.from(mapExplorer.shots[k].vram),
+                               name: mapExplorer.shots[k].name }), n);
 }
 // The page's downloads go to `dir`; resolves to a function that waits for file `name`.
-async function downloadsTo(dir) {
+async function downloadsTo(page, dir) {
   fs.mkdirSync(dir, { recursive: true });
   const cdp = await chromium.browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir,
+                                                   browserContextId: page.browserContext().id });
   return async (name) => {
     const file = path.join(dir, name);
     for (let i = 0; i < 200 && !(fs.existsSync(file) && !fs.existsSync(file + '.crdownload')); i++) await sleep(50);
@@ -137,10 +142,23 @@ const idatChunks = (png) => {
   for (let at = 8; at < png.length; at += 12 + png.readUInt32BE(at)) if (png.toString('latin1', at + 4, at + 8) === 'IDAT') n++;
   return n;
 };
+// The canvas holds the picture at the page's whole factor (mapExplorer.scale).
 const canvasPixels = (page) => probe(page, () => {
   const c = document.getElementById('canvas');
-  return { w: c.width, h: c.height, data: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data) };
+  return { w: c.width, h: c.height, k: mapExplorer.scale,
+           data: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data) };
 });
+// A picture k times wider and higher, each pixel a k x k block.
+function enlarge(p, k) {
+  const w = p.w * k, h = p.h * k, data = new Uint8Array(w * h * 4);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const at = (Math.floor(y / k) * p.w + Math.floor(x / k)) * 4;
+      data.set(p.data.subarray(at, at + 4), (y * w + x) * 4);
+    }
+  }
+  return { w, h, data };
+}
 
 // The explorer's main paths through the page; then the recorded session in the native
 // headless run, with each page screenshot's place taking a shot and a dump there.
@@ -195,7 +213,7 @@ async function mainPaths(page, query, options, w, h) {
     assert.ok(Buffer.from(s.vram).equals(run.file(`${i + 1}.vram`)), `screenshot ${i + 1}: the native run's video memory`);
     if (i > 0) assert.ok(Buffer.from(s.png).equals(run.file(`${i + 1}.png`)), `screenshot ${i + 1}: the PNG bytes of the native shot`);
   }
-  const want = pngPixels(run.file('2.png'));
+  const want = enlarge(pngPixels(run.file('2.png')), canvas.k);
   assert.equal(canvas.w, want.w);
   assert.equal(canvas.h, want.h);
   assert.ok(Buffer.from(canvas.data).equals(Buffer.from(want.data)), 'the canvas shows the native shot');
@@ -307,7 +325,7 @@ async function main() {
       assert.ok(Buffer.from(tapped.png).equals(run.file('1.png')), 'and the same picture');
     });
     await check('full screen, and the downloads: a busy screenshot and the session, as the native run writes them', async (page) => {
-      const saved = await downloadsTo(path.join(work, 'downloads'));
+      const saved = await downloadsTo(page, path.join(work, 'downloads'));
       // A window that leaves the screen less than its height below the page's controls.
       await page.setViewport({ width: 700, height: 560 });
       await open(page, '');
@@ -328,7 +346,9 @@ async function main() {
       await page.mouse.move(10, 10);
       await sleep(300);
       const taken = await shot(page);
-      const png = await saved('map-explorer-0001.png');
+      // Named by the date and time, so a reload does not start the names again.
+      assert.match(taken.name, /^map-explorer-\d{4}-\d\d-\d\d-\d{6}\.png$/);
+      const png = await saved(taken.name);
       assert.ok(png.equals(Buffer.from(taken.png)), 'the downloaded screenshot');
       assert.ok(idatChunks(png) >= 2, `a busy screen's PNG in several IDAT chunks (${png.length} bytes)`);
 
@@ -345,7 +365,9 @@ async function main() {
       const full = await size();
       assert.equal(full.full, 'screen');
       assert.ok(await probe(page, () => document.fullscreenElement.contains(document.getElementById('canvas'))));
-      assert.ok(before.h < 480 && full.h === 480, `the canvas in full screen: ${JSON.stringify(full)}, before ${JSON.stringify(before)}`);
+      // The display is 700 x 560: the largest 4:3 in it, 700 x 525.
+      assert.ok(before.h < 480 && full.h === 525 && full.w === 700,
+                `the canvas in full screen: ${JSON.stringify(full)}, before ${JSON.stringify(before)}`);
       assert.ok(Math.abs(full.w * 3 - full.h * 4) <= 4, 'still 4:3');
       // Left as the browser's Esc leaves it (the button is under the full screen now).
       await probe(page, () => document.exitFullscreen());
@@ -398,7 +420,8 @@ async function main() {
       await page.goto(base);
       await until(page, () => mapExplorer.state === 'failed', 'the error');
       assert.match(await probe(page, () => document.getElementById('message').innerText), /does not run WebAssembly/);
-      const other = await chromium.browser.newPage();
+      const otherContext = await chromium.browser.createBrowserContext();
+      const other = await otherContext.newPage();
       try {
         await other.setRequestInterception(true);
         other.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
@@ -406,9 +429,16 @@ async function main() {
         await until(other, () => mapExplorer.state === 'failed', 'the error');
         assert.match(await probe(other, () => document.getElementById('message').innerText), /could not be loaded/);
       } finally {
-        await other.close();
+        await otherContext.close();
       }
     });
+    const helpers = { probe, until, open, runNative, pngPixels, enlarge, linkCode, site, root, base: () => base };
+    // Each in a context of its own and waiting on conditions only: three at a time.
+    const lanes = [[], [], []];
+    pageChecks(helpers).forEach((c, i) => lanes[i % lanes.length].push(c));
+    await Promise.all(lanes.map(async (lane) => {
+      for (const [name, body] of lane) await check(name, body);
+    }));
   } finally {
     await chromium.close();
     server.stop();

@@ -1,0 +1,356 @@
+// The page as a new visitor meets it: the keyboard alone, a phone by taps alone, every
+// column of a text screen at usual sizes, the way back from a bad link, the page opened
+// from disk, the gallery's links, sharing, the offline copy, and an accessibility check.
+// e2e.js runs these with its helpers (t).
+'use strict';
+const assert = require('assert/strict');
+const fs = require('fs');
+const path = require('path');
+
+module.exports = (t) => {
+  const { probe, until, open, runNative, pngPixels, enlarge, site } = t;
+  const text = (page, id) => probe(page, (i) => document.getElementById(i).innerText, id);
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  async function tap(page, selector) {
+    const box = await (await page.$(selector)).boundingBox();
+    assert.ok(box, selector + ' is shown');
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await taken(page);
+  }
+  // The module has taken the page's input in.
+  const taken = (page) => until(page, () => mapExplorer.queued() === 0, 'the input taken');
+  // The machine has run a while (frames, each a turn of the page's loop): an orbit drawn.
+  async function drawn(page, frames = 20) {
+    const f = await probe(page, () => mapExplorer.yields);
+    await until(page, (n) => mapExplorer.yields >= n, 'frames run', 20000, f + frames);
+  }
+  // The page's video memory comes to `want` (the native run's), within the time limit.
+  async function untilScreen(page, want, what) {
+    const t0 = Date.now();
+    for (;;) {
+      const vram = Buffer.from(await probe(page, async () => Array.from((await mapExplorer.dump()).vram)));
+      if (vram.equals(want)) return;
+      if (Date.now() - t0 > 20000) assert.fail(what + ': the page\'s video memory never came to the native run\'s');
+      await until(page, (n) => mapExplorer.shownFrames > n, 'a frame', 20000, await probe(page, () => mapExplorer.shownFrames));
+    }
+  }
+  async function tapScreen(page, x, y, w, h) {
+    const box = await (await page.$('#canvas')).boundingBox();
+    await page.touchscreen.tap(box.x + (x + 0.5) * box.width / w, box.y + (y + 0.5) * box.height / h);
+    await taken(page);
+  }
+  const focused = (page) => probe(page, () => {
+    const e = document.activeElement;
+    return e.id || e.name || (e.dataset && e.dataset.name) || e.tagName.toLowerCase();
+  });
+  const menuScript = 'wait 1000\nshot menu.png\nvram menu.vram\n';
+
+  // The displayed picture (a screenshot of the canvas's box, in device pixels) against
+  // the native shot scaled by the page's rule: whole factor k, then smoothly to the size
+  // shown. The share of pixels that differ by more than a quarter of full scale.
+  async function shownAgainst(page, png) {
+    const box = await probe(page, () => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height };
+    });
+    const shown = await page.screenshot({ clip: box, encoding: 'base64' });
+    return probe(page, async (a64, b64) => {
+      const load = (src) => new Promise((ok, no) => {
+        const i = new Image();
+        i.onload = () => ok(i);
+        i.onerror = no;
+        i.src = 'data:image/png;base64,' + src;
+      });
+      const a = await load(a64), b = await load(b64), k = mapExplorer.scale;
+      const canvas = (w, h) => Object.assign(document.createElement('canvas'), { width: w, height: h });
+      const big = canvas(b.width * k, b.height * k), bx = big.getContext('2d');
+      bx.imageSmoothingEnabled = false;
+      bx.drawImage(b, 0, 0, big.width, big.height);
+      const ref = canvas(a.width, a.height), rx = ref.getContext('2d');
+      rx.drawImage(big, 0, 0, a.width, a.height);
+      const got = canvas(a.width, a.height), gx = got.getContext('2d');
+      gx.drawImage(a, 0, 0);
+      const p = rx.getImageData(0, 0, a.width, a.height).data, q = gx.getImageData(0, 0, a.width, a.height).data;
+      let off = 0;
+      for (let i = 0; i < p.length; i += 4) {
+        if (Math.max(Math.abs(p[i] - q[i]), Math.abs(p[i + 1] - q[i + 1]), Math.abs(p[i + 2] - q[i + 2])) > 64) off++;
+      }
+      return { w: a.width, h: a.height, mode: [b.width, b.height], k, off: off / (a.width * a.height) };
+    }, shown, png.toString('base64'));
+  }
+
+  return [
+    ['keyboard: Tab visits every control in order, Enter and Space press them, keys reach the program only from the screen', async (page) => {
+      const missing = [];
+      page.on('response', (r) => r.status() >= 400 && missing.push(r.url()));
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      // From the page's start: a click on its title.
+      await page.click('h1');
+      await page.keyboard.press('3');
+      assert.equal(await probe(page, () => mapExplorer.inputs + mapExplorer.queued()), 0, 'a key off the screen is the page\'s');
+      assert.equal(await text(page, 'hint'), 'Click the screen to type');
+      const order = [];
+      for (let i = 0; i < 16; i++) {
+        await page.keyboard.press('Tab');
+        order.push(await focused(page));
+        if (order[order.length - 1] === 'canvas') break;
+      }
+      assert.deepEqual(order, ['adapter', 'mouse', 'ansi', 'pace', 'pause', 'shot', 'fullscreen', 'restart',
+                               'record', 'link', 'replay-button', 'keys-button', 'canvas']);
+      assert.equal(await probe(page, () => document.getElementById('hint').hidden), true, 'no hint while the screen has focus');
+      await page.keyboard.press('Tab');  // the program's key while the screen has focus
+      assert.equal(await focused(page), 'canvas');
+      // Shift+Tab is the way out, and the page's Tab goes on past the screen.
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await focused(page), 'keys-button');
+      assert.equal(await probe(page, () => document.getElementById('hint').hidden), false);
+      await probe(page, () => document.getElementById('keyhelp').querySelector('summary').focus());
+      const after = [];
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.press('Tab');
+        after.push(await focused(page));
+      }
+      assert.deepEqual(after, ['henon-folds', 'henon-deep', 'kam-islands-1.3'], 'the gallery\'s links after the help');
+      // Enter and Space press the focused control.
+      await page.focus('#keys-button');
+      await page.keyboard.press('Enter');
+      assert.equal(await probe(page, () => document.getElementById('keys').hidden), false, 'Enter pressed Keys');
+      await page.keyboard.press('Space');
+      assert.equal(await probe(page, () => document.getElementById('keys').hidden), true, 'Space pressed Keys');
+      const width = await probe(page, () => document.getElementById('pause').offsetWidth);
+      await page.focus('#pause');
+      await page.keyboard.press('Enter');
+      await until(page, () => document.getElementById('status').innerText === 'Paused.', 'the pause');
+      assert.equal(await focused(page), 'pause', 'pressed from the keyboard, the focus stays');
+      assert.equal(await probe(page, () => document.getElementById('pause').offsetWidth), width, 'Resume as wide as Pause');
+      await page.keyboard.press('Space');
+      await until(page, () => document.getElementById('status').innerText === 'Running.', 'the resume');
+      const chooser = page.waitForFileChooser({ timeout: 5000 });
+      await page.focus('#replay-button');
+      await page.keyboard.press('Enter');
+      await (await chooser).cancel();
+      assert.equal(await probe(page, () => mapExplorer.inputs), 1, 'only the Tab on the screen reached the program');
+      // From the screen, the keys are the program's: the menu's 2 asks for the angle.
+      await page.focus('#canvas');
+      await page.keyboard.press('2');
+      await until(page, () => mapExplorer.lineInput, 'the program reading a line');
+      assert.deepEqual(missing, [], 'every file the page asks for is there (the icon too)');
+      // The keys are told on the first visit, folded away on the next.
+      assert.equal(await probe(page, () => document.getElementById('keyhelp').open), true);
+      await page.reload();
+      await until(page, () => mapExplorer.state === 'running', 'the program again');
+      assert.equal(await probe(page, () => document.getElementById('keyhelp').open), false);
+    }],
+
+    ['text screens at 1280x800, 1920x1080 and on a phone: every column and row of the mode is shown', async (page) => {
+      const run = runNative('menu', menuScript, []);
+      assert.equal(run.status, 3, run.stderr);
+      const png = run.file('menu.png');
+      for (const view of [{ width: 1280, height: 800 }, { width: 1920, height: 1080 }, phone]) {
+        await page.setViewport(view);
+        await open(page, '');
+        await until(page, () => mapExplorer.state === 'running', 'the program');
+        await untilScreen(page, run.file('menu.vram'), 'the menu');
+        await probe(page, () => document.activeElement.blur());  // no focus outline over it
+        const shown = await shownAgainst(page, png);
+        const what = `${view.width}x${view.height}: ${JSON.stringify(shown)}`;
+        assert.deepEqual(shown.mode, [720, 400], what);
+        assert.ok(shown.w >= 720 && shown.h >= 400, 'no column or row dropped: ' + what);
+        assert.ok(Math.abs(shown.w * 3 - shown.h * 4) <= 4 * (view.deviceScaleFactor || 1), '4:3: ' + what);
+        assert.ok(shown.off < 0.01, 'the native shot, scaled by the same rule: ' + what);
+        // The canvas holds the native picture at the whole factor.
+        const c = await probe(page, () => {
+          const e = document.getElementById('canvas');
+          return { w: e.width, h: e.height, data: Array.from(e.getContext('2d').getImageData(0, 0, e.width, e.height).data) };
+        });
+        const want = enlarge(pngPixels(png), shown.k);
+        assert.equal(c.w, want.w, what);
+        let same = 0;
+        for (let i = 0; i < want.data.length; i++) if (c.data[i] === want.data[i]) same++;
+        assert.ok(same / want.data.length > 0.995, 'the canvas: the native shot at the whole factor (the cursor may blink): ' + what);
+      }
+      // On the phone the picture fills the width.
+      const w = await probe(page, () => [document.getElementById('canvas').clientWidth, innerWidth]);
+      assert.equal(w[0], w[1]);
+    }],
+
+    ['a phone by taps alone: the menu, the KAM torus, a zoom in and out, back to the menu; the native run of its record', async (page) => {
+      await page.setViewport(phone);
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      // The controls fold into a menu; the on-screen keys show.
+      assert.equal(await probe(page, () => getComputedStyle(document.getElementById('controls')).display), 'none');
+      assert.equal(await probe(page, () => document.getElementById('keys').hidden), false);
+      await tap(page, '#menu');
+      assert.equal(await probe(page, () => document.getElementById('menu').getAttribute('aria-expanded')), 'true');
+      await tap(page, '#menu');
+      await tap(page, '#keys [data-key="2"]');
+      await until(page, () => mapExplorer.lineInput && !document.getElementById('line').hidden, 'the number field');
+      await tap(page, '#line button');  // the default angle
+      await until(page, () => !mapExplorer.lineInput, 'the line read');
+      await tap(page, '#keys [data-key="space"]');
+      await until(page, () => document.getElementById('canvas').width % 640 === 0, 'the graphics mode');
+      await tapScreen(page, 420, 240, 640, 480);  // a new orbit
+      await drawn(page);
+      await tap(page, '#keys [data-key="z"]');
+      await tapScreen(page, 300, 150, 640, 480);
+      await tapScreen(page, 500, 330, 640, 480);
+      await drawn(page);
+      await tap(page, '#keys [data-key="o"]');
+      await tapScreen(page, 200, 150, 640, 480);
+      await tapScreen(page, 440, 330, 640, 480);
+      await drawn(page);
+      await tap(page, '#menu');
+      const n = await probe(page, () => mapExplorer.shots.length);
+      await tap(page, '#shot');
+      await until(page, (k) => mapExplorer.shots.length > k, 'the screenshot', 10000, n);
+      const taken = await probe(page, (k) => Array.from(mapExplorer.shots[k].vram), n);
+      await tap(page, '#menu');
+      await tap(page, '#keys [data-key="esc"]');
+      const record = await probe(page, () => mapExplorer.record());
+      for (const line of ['key 2', 'key enter', 'key space', 'key z', 'key o', 'key esc', 'press left']) {
+        assert.match(record, new RegExp('^' + line + '$', 'm'));
+      }
+      const run = runNative('phone', record.replace(/^# screenshot .*$/m, 'vram 1.vram') + 'wait 1000\nvram end.vram\n', []);
+      assert.equal(run.status, 3, run.stderr);
+      assert.ok(Buffer.from(taken).equals(run.file('1.vram')), 'the zoomed-out orbit: the native run\'s video memory');
+      await untilScreen(page, run.file('end.vram'), 'back at the menu');
+    }],
+
+    ['restart after a bad link starts the menu; a link that is not base64 gets the page\'s own words', async (page) => {
+      await page.goto(t.base() + '#script=@@');
+      await until(page, () => mapExplorer.state === 'failed', 'the error');
+      let nav = page.waitForNavigation();
+      await page.click('#message button');
+      await nav;
+      await until(page, () => mapExplorer.state === 'running', 'the machine');
+      assert.equal(await probe(page, () => location.hash), '');
+      await page.goto(t.base() + '#script=A');
+      await until(page, () => mapExplorer.state === 'failed', 'the error');
+      const said = await text(page, 'message');
+      assert.match(said, /cut short or is not base64url/);
+      assert.doesNotMatch(said, /atob|Window/);
+      nav = page.waitForNavigation();
+      await page.click('#restart');
+      await nav;
+      await until(page, () => mapExplorer.state === 'running', 'the machine');
+      // A new option after a bad link: the machine it names, at the menu.
+      await page.goto(t.base() + '#script=@@');
+      await until(page, () => mapExplorer.state === 'failed', 'the error');
+      nav = page.waitForNavigation();
+      await page.select('#options [name=adapter]', 'cga');
+      await nav;
+      await until(page, () => mapExplorer.state === 'running', 'the machine');
+      assert.deepEqual(await probe(page, () => [location.search, location.hash]), ['?adapter=cga', '']);
+    }],
+
+    ['a replay\'s clicks after a mode change, with no shot between, land where the native run\'s do', async (page) => {
+      // The page shows frames of its own meanwhile; the headless run composes none.
+      for (const [name, script] of [
+        ['ginger-cga', 'machine --adapter cga\nkey 1\nkey space\nwait 2000\nclick 150 90\nwait 400000\nshot end.png\n'],
+        ['kam', 'key 2\ntype 1.3\nkey space\nwait 2000\nclick 400 240\nwait 100000\nclick 500 200\nwait 100000\nshot end.png\n'],
+      ]) {
+        await page.goto('about:blank');
+        await page.goto(t.base() + '#script=' + t.linkCode(script));
+        await until(page, () => mapExplorer.replayDone !== null, name + ' replayed', 60000);
+        const got = Buffer.from(await probe(page, () => Array.from(mapExplorer.file('/end.png'))));
+        const run = runNative('mode-' + name, script, []);
+        assert.equal(run.status, 3, run.stderr);
+        assert.ok(got.equals(run.file('end.png')), name + ': the picture the native run ends on');
+      }
+    }],
+
+    ['opened from disk: the page says it needs a web server and how to start one', async (page) => {
+      await page.goto('file://' + path.join(site, 'index.html'));
+      await until(page, () => mapExplorer.state === 'failed', 'the message');
+      const said = await text(page, 'message');
+      assert.match(said, /needs a web server/);
+      assert.match(said, /scripts\/web\.sh/);
+    }],
+
+    ['each gallery link ends on its picture; the README shows the same gallery', async (page) => {
+      await open(page, '');
+      await until(page, () => mapExplorer.gallery !== null, 'the gallery');
+      const items = await probe(page, () => Array.from(document.querySelectorAll('#gallery a'),
+                                                         (a) => ({ name: a.dataset.name, href: a.getAttribute('href') })));
+      assert.ok(items.length >= 6, 'the gallery: ' + items.length);
+      const readme = fs.readFileSync(path.join(t.root, 'README.md'), 'utf8');
+      for (const item of items) {
+        await page.goto('about:blank');  // a new document, not a new fragment of the last one
+        await page.goto(t.base() + item.href);
+        await until(page, () => mapExplorer.replayDone !== null, item.name + ' replayed', 60000);
+        const got = await probe(page, () => Array.from(mapExplorer.file('/picture.png')));
+        const thumb = fs.readFileSync(path.join(site, 'gallery', item.name + '.png'));
+        assert.ok(Buffer.from(got).equals(thumb), item.name + ': the link ends on its picture');
+        assert.ok(readme.includes('http://127.0.0.1:8000/' + item.href), item.name + ': its link in the README (node web/gallery/readme.js prints them)');
+        const pictured = fs.readFileSync(path.join(t.root, 'docs/pictures/gallery', item.name + '.png'));
+        assert.ok(pictured.equals(thumb), item.name + ': the README\'s picture is the one the build draws (node web/gallery/readme.js copies them)');
+      }
+    }],
+
+    ['Copy link puts the session\'s link on the clipboard; an option change asks first and keeps the link at hand', async (page) => {
+      await page.browserContext().overridePermissions(t.base(), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      await page.focus('#canvas');
+      await page.keyboard.press('3');
+      await page.click('#link');
+      await until(page, () => /clipboard/.test(document.getElementById('status').innerText), 'the copy');
+      const link = await probe(page, () => document.getElementById('linktext').value);
+      assert.equal(await probe(page, () => navigator.clipboard.readText()), link);
+      assert.equal(await text(page, 'linklength'), link.length + ' characters');
+      assert.match(link, /#script=/);
+      // Kept: nothing restarts.
+      await page.select('#options [name=adapter]', 'cga');
+      await until(page, () => document.getElementById('confirm').open, 'the warning');
+      await until(page, () => document.getElementById('confirm-link').value !== '', 'the link in it');
+      assert.match(await probe(page, () => document.getElementById('confirm-link').value), /#script=/);
+      await page.click('#confirm button[value=cancel]');
+      await until(page, () => !document.getElementById('confirm').open &&
+                              document.querySelector('#options [name=adapter]').value === 'vga', 'the option put back');
+      assert.deepEqual(await probe(page, () => [document.querySelector('#options [name=adapter]').value, location.search,
+                                                mapExplorer.state]), ['vga', '', 'running']);
+      await page.select('#options [name=adapter]', 'cga');
+      await until(page, () => document.getElementById('confirm').open, 'the warning');
+      const nav = page.waitForNavigation();
+      await page.click('#confirm button[value=restart]');
+      await nav;
+      assert.equal(await probe(page, () => location.search), '?adapter=cga');
+    }],
+
+    ['the offline copy serves the page with the network off, its cache named after the build', async (page) => {
+      await open(page, '');
+      await until(page, () => navigator.serviceWorker.controller !== null || mapExplorer.state === 'failed', 'the offline copy', 20000);
+      const name = (fs.readFileSync(path.join(site, 'sw.js'), 'utf8').match(/const CACHE = '([^']+)'/) || [])[1];
+      assert.ok(name, 'sw.js names its cache');
+      await until(page, (n) => caches.has(n), 'the cache filled', 20000, name);
+      await page.setOfflineMode(true);
+      try {
+        await page.reload();
+        await until(page, () => mapExplorer.state === 'running' && mapExplorer.shownFrames > 0, 'the menu, offline');
+        await page.goto(t.base() + '?adapter=cga');
+        await until(page, () => mapExplorer.state === 'running' && mapExplorer.shownFrames > 0, 'another machine, offline');
+        assert.deepEqual(await probe(page, () => caches.keys()), [name], 'only this build\'s cache');
+      } finally {
+        await page.setOfflineMode(false);
+      }
+    }],
+
+    ['accessibility: no serious or critical violations, on a desktop and on a phone', async (page) => {
+      const axe = path.join(t.root, 'web/node_modules/axe-core/axe.min.js');
+      for (const view of [{ width: 1280, height: 800 }, phone]) {
+        await page.setViewport(view);
+        await open(page, '');
+        await until(page, () => mapExplorer.state === 'running' && mapExplorer.gallery !== null, 'the page');
+        await page.addScriptTag({ path: axe });
+        const bad = await probe(page, async () => (await axe.run(document)).violations
+          .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+          .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
+        assert.deepEqual(bad, [], `${view.width}x${view.height}`);
+      }
+    }],
+  ];
+};
