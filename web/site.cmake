@@ -1,6 +1,8 @@
 # Build steps of the page's folder, run as cmake -P with -DSTEP=...:
 #   shot:    the picture NATIVE --headless SCRIPT ends on (its `shot picture.png`) into OUT
 #   gallery: the example scripts SCRIPTS (a ;-list) as JSON into OUT: name, title, script
+#   page:    index.html from TEMPLATE into OUT, the adapter choices OPTIONS (one
+#            <option> a line) in place of @ADAPTER_OPTIONS@
 #   offline: sw.js from TEMPLATE into OUT, its cache named after the hash of FILES and
 #            listing URLS
 cmake_minimum_required(VERSION 3.20)
@@ -44,6 +46,16 @@ elseif(STEP STREQUAL "gallery")
   endforeach()
   list(JOIN items ",\n " body)
   file(WRITE ${OUT} "[${body}]\n")
+elseif(STEP STREQUAL "page")
+  file(STRINGS ${OPTIONS} options)
+  list(LENGTH options count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${OPTIONS}: no adapter choices")
+  endif()
+  list(JOIN options "\n        " joined)
+  file(READ ${TEMPLATE} text)
+  string(REPLACE "@ADAPTER_OPTIONS@" "${joined}" text "${text}")
+  file(WRITE ${OUT} "${text}")
 elseif(STEP STREQUAL "offline")
   set(all "")
   foreach(f ${FILES})

@@ -1,6 +1,7 @@
 // The adapter table against what reads it: the machine it builds, the display the BIOS
 // then finds, and the lists of adapters written for people (the host's docs, the
-// manual page and the page's choices), which must name every row, in its order.
+// manual page), which must name every row, in its order, and the page's choices, which the
+// page build takes from it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -98,17 +99,15 @@ TEST_F(AdapterLists, ManualPageNamesEveryAdapter) {
   EXPECT_EQ(names, table_names());
 }
 
-TEST_F(AdapterLists, PageOffersEveryAdapterByItsTitle) {
+// The page's choices are not a list of their own: the page build writes the table's
+// rows in (web/adapter_options.cpp) where the page's source leaves room for them.
+TEST_F(AdapterLists, PageTakesItsChoicesFromTheTable) {
   const std::string page = source_file("web/index.html");
   const size_t start = page.find("<select name=\"adapter\">");
   ASSERT_NE(start, std::string::npos);
   const std::string select = page.substr(start, page.find("</select>", start) - start);
-  std::vector<std::pair<std::string, std::string>> got, want;
-  const std::regex option(R"re(<option value="([^"]*)">([^<]*)</option>)re");
-  for (std::sregex_iterator i(select.begin(), select.end(), option), e; i != e; ++i)
-    got.emplace_back((*i)[1], (*i)[2]);
-  for (const AdapterInfo& a : kAdapters) want.emplace_back(a.name, a.title);
-  EXPECT_EQ(got, want);
+  EXPECT_NE(select.find("@ADAPTER_OPTIONS@"), std::string::npos);
+  EXPECT_EQ(select.find("<option"), std::string::npos) << select;
 }
 
 }  // namespace
