@@ -22,6 +22,7 @@
 #include "host/vram_dump.h"
 #include "pc/virtual/machine.h"
 #include "support/files.h"
+#include "support/machine_fixture.h"
 #if __has_include(<png.h>)  // not in the WebAssembly build, whose suites read no PNG files
 #include "support/png.h"
 #endif
@@ -119,15 +120,14 @@ class ProbingFrontend : public pcv::Frontend {
   std::function<void(pcv::Machine&)> probe_;
 };
 
-class ExplorerFixture : public ::testing::Test {
+class ExplorerFixture : public testsupport::MachineFixture {
  protected:
   void SetUp() override {
     gfx::_reset_library_state();
     saved_ = {explorer::kamangle, explorer::henon_a, explorer::henon_b};
   }
   void TearDown() override {
-    pcv::install(nullptr);
-    gfx::_reset_library_state();
+    MachineFixture::TearDown();
     explorer::kamangle = saved_[0];
     explorer::henon_a = saved_[1];
     explorer::henon_b = saved_[2];
@@ -142,12 +142,9 @@ class ExplorerFixture : public ::testing::Test {
     config.adapter = adapter;
     config.mouse = mouse;
     pcv::install(nullptr);
-    frontend_.reset();
-    machine_ = std::make_unique<pcv::Machine>(config);
-    pcv::install(machine_.get());
-    return *machine_;
+    frontend_.reset();  // attached to the machine about to go
+    return MachineFixture::boot(config);
   }
-  pcv::Machine& m() { return *machine_; }
 
   // Exit status as the host gives it: the program's own, or 3 when the script was used
   // up while the program waited for a key.
@@ -193,7 +190,6 @@ class ExplorerFixture : public ::testing::Test {
   }
 
  private:
-  std::unique_ptr<pcv::Machine> machine_;
   std::unique_ptr<ProbingFrontend> frontend_;
   std::array<double, 3> saved_{};
   std::unique_ptr<testsupport::TempDir> temp_dir_;
