@@ -60,9 +60,11 @@ finish() {
   fi
 }
 
-# phase NAME [--after PHASE]... -- COMMAND...: runs it now, unless a phase it needs
-# did not pass.
+# phase [--beside] NAME [--after PHASE]... -- COMMAND...: runs it unless a phase it
+# needs did not pass; with --beside in the background, until `join NAME`.
 phase() {
+  local beside=0
+  [[ $1 == --beside ]] && beside=1 && shift
   local name=$1
   shift
   local needs=()
@@ -80,33 +82,15 @@ phase() {
       return
     fi
   done
-  echo "test.sh: $name ..."
-  run_logged "$name" "$@"
-  finish "$name"
-}
-
-# The same in the background; `join NAME` waits for it.
-phase_beside() {
-  local name=$1
-  shift
-  local needs=()
-  while [[ $1 == --after ]]; do
-    needs+=("$2")
-    shift 2
-  done
-  [[ $1 == -- ]] && shift
-  phases+=("$name")
-  for need in "${needs[@]}"; do
-    if [[ ${result[$need]:-} != passed ]]; then
-      result[$name]=skipped
-      seconds[$name]=0
-      echo "test.sh: $name skipped: $need did not pass"
-      return
-    fi
-  done
-  echo "test.sh: $name ... (beside what follows)"
-  run_logged "$name" "$@" &
-  background[$name]=$!
+  if ((beside)); then
+    echo "test.sh: $name ... (beside what follows)"
+    run_logged "$name" "$@" &
+    background[$name]=$!
+  else
+    echo "test.sh: $name ..."
+    run_logged "$name" "$@"
+    finish "$name"
+  fi
 }
 
 join() {
@@ -137,11 +121,11 @@ total_start=$(now)
 phase setup -- scripts/setup-deps.sh --tests --dos
 phase build -- configure_build
 phase tests --after build -- suites build
-phase_beside windows --after build -- windows build
+phase --beside windows --after build -- windows build
 phase sanitize-build -- configure_sanitize
 join windows
 phase sanitize-tests --after sanitize-build -- sanitized suites build-sanitize
-phase_beside sanitize-windows --after sanitize-build -- sanitized windows build-sanitize
+phase --beside sanitize-windows --after sanitize-build -- sanitized windows build-sanitize
 phase wasm -- scripts/test-wasm.sh
 join sanitize-windows
 phase dos -- scripts/test-dos.sh
