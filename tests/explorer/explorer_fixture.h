@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -124,13 +123,11 @@ class ExplorerFixture : public testsupport::MachineFixture {
  protected:
   void SetUp() override {
     gfx::_reset_library_state();
-    saved_ = {explorer::kamangle, explorer::henon_a, explorer::henon_b};
+    explorer::reset_parameters();
   }
   void TearDown() override {
     MachineFixture::TearDown();
-    explorer::kamangle = saved_[0];
-    explorer::henon_a = saved_[1];
-    explorer::henon_b = saved_[2];
+    explorer::reset_parameters();
     explorer::xmin = explorer::xmax = explorer::ymin = explorer::ymax = 0.0;
   }
 
@@ -191,7 +188,6 @@ class ExplorerFixture : public testsupport::MachineFixture {
 
  private:
   std::unique_ptr<ProbingFrontend> frontend_;
-  std::array<double, 3> saved_{};
   std::unique_ptr<testsupport::TempDir> temp_dir_;
 };
 
