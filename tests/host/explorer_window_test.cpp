@@ -79,6 +79,8 @@ TEST(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   ASSERT_TRUE(s.wait_picture("the second prompt", [](const Capture& c) {
     return c.count_in(400, 0, 240, 16, other_than_orbit) > 20;
   }));
+  // The box is drawn once and then only the mouse is read: the window must show it all
+  // the same.
   s.move(480, 360);
   ASSERT_TRUE(s.wait_picture("the zoom box drawn", [](const Capture& c) {
     return c.count_in(0, 20, 640, 460, other_than_orbit) > 300;
