@@ -3,44 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <optional>
-#include <vector>
 
-#include "host/headless_frontend.h"
-#include "host/recorder.h"
 #include "host/tour.h"
-#include "host/window_frontend.h"
-#include "pc/virtual/machine.h"
 
 namespace host {
 
 namespace {
-
-void say(const std::string& message) {
-  std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
-}
-
-// What a user in the window would otherwise not see once it is gone: the program's
-// last console lines and its status.
-void report_end(const pcv::Machine& m, int status) {
-  const std::string& text = m.console.transcript();
-  std::vector<std::string> lines;
-  size_t end = text.size();
-  while (end > 0 && lines.size() < 5) {
-    const size_t start = text.rfind('\n', end - 1);
-    const size_t from = start == std::string::npos ? 0 : start + 1;
-    std::string line = text.substr(from, end - from);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) lines.insert(lines.begin(), line);
-    if (start == std::string::npos) break;
-    end = start;
-  }
-  std::string message = "the program ended with status " + std::to_string(status);
-  if (!lines.empty()) message += "; its last console lines:";
-  say(message);
-  for (const std::string& line : lines) std::fprintf(stderr, "  %s\n", line.c_str());
-}
 
 bool write_transcript(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -49,99 +17,143 @@ bool write_transcript(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// The headless frontends: the script runs, and the tour says where its pictures are.
+class HeadlessSession : public SessionFrontend {
+ public:
+  HeadlessSession(Script script, std::string tour_dir)
+      : frontend_(std::move(script)), tour_dir_(std::move(tour_dir)) {}
+  void attach(pcv::Machine& m) override { frontend_.attach(m); }
+  void finished(const pcv::Machine&, int status, RunEnd) override {
+    if (!tour_dir_.empty() && status == 0) std::fputs(tour_report(tour_dir_).c_str(), stdout);
+  }
+
+ private:
+  HeadlessFrontend frontend_;
+  std::string tour_dir_;
+};
+
 }  // namespace
 
-int run(const Options& options, const Program& program) {
-  Options o = options;
-  // Everything that can be wrong with the command line is found before the program
-  // starts: a bad script, missing fonts, an unwritable record, no display.
-  std::optional<Script> script;
-  if (!o.headless_script.empty()) {
-    try {
-      script = load_script(o.headless_script);
-      take_recorded_machine(*script, o);
-    } catch (const ScriptError& e) {
-      say(e.what());
-      return kExitUsage;
-    }
-  } else if (!o.tour_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.tour_dir, ec);
-    if (ec) {
-      say(o.tour_dir + ": the folder for the pictures could not be made: " + ec.message());
-      return kExitUsage;
-    }
-    script = parse_script(tour_script(o.tour_dir), "built-in tour");
-  }
-  std::unique_ptr<pcv::Machine> machine;
-  std::unique_ptr<Recorder> recorder;
-  try {
-    machine = std::make_unique<pcv::Machine>(o.config);
-    if (!o.record_path.empty()) recorder = std::make_unique<Recorder>(o.record_path, o.config);
-  } catch (const std::exception& e) {
-    say(e.what());
-    return kExitUsage;
-  }
-  pcv::Machine& m = *machine;
+Session::Session(Options o, const LiveFrontend* l)
+    : options(std::move(o)), row(chosen_frontend(options)), live(l) {}
 
-  std::unique_ptr<HeadlessFrontend> headless;
-  std::unique_ptr<WindowFrontend> window;
-  if (script) {
-    headless = std::make_unique<HeadlessFrontend>(std::move(*script));
-  } else {
-    try {
-      window = std::make_unique<WindowFrontend>(
-          m, WindowSettings{o.scale, o.fullscreen, recorder.get()});
-    } catch (const NoDisplay& e) {
-      if (recorder) {  // nothing was recorded: leave no empty record behind
-        recorder.reset();
-        std::remove(o.record_path.c_str());
+void Session::say(const std::string& message) const {
+  if (live != nullptr && live->report)
+    live->report(message);
+  else
+    std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
+}
+
+bool Session::prepare_inputs() {
+  try {
+    switch (row.kind) {
+      case FrontendKind::live:
+        if (live != nullptr && live->replay) {
+          script_name = "script";
+          script = parse_script(*live->replay, script_name);
+        }
+        break;
+      case FrontendKind::headless:
+        script_name = options.headless_script;
+        script = load_script(script_name);
+        break;
+      case FrontendKind::tour: {
+        // Its script names the folder: one it cannot name (a line break) makes none.
+        script = parse_script(tour_script(options.tour_dir), "built-in tour");
+        script_name = "the built-in tour";
+        std::error_code ec;
+        std::filesystem::create_directories(options.tour_dir, ec);
+        if (ec) {
+          say(options.tour_dir + ": the folder for the pictures could not be made: " + ec.message());
+          status = kExitUsage;
+          return false;
+        }
+        break;
       }
-      say(std::string(e.what()) +
-          ".\nWithout a display, run headless from a script of input: "
-          "map-explorer --headless SCRIPT, or the built-in tour: map-explorer --tour DIR "
-          "(see --help and docs/host.md).");
-      return kExitUsage;
     }
+    // A replay builds the machine its record names.
+    if (script) take_recorded_machine(*script, options);
+  } catch (const ScriptError& e) {
+    say(e.what());
+    status = kExitUsage;
+    return false;
   }
+  return true;
+}
 
-  int status = 0;
-  bool ended_itself = false;  // by exit_process, not by returning or a closed window
-  pcv::install(&m);
+bool Session::build_machine() {
   try {
-    if (headless)
-      headless->attach(m);
-    else
-      m.set_frontend(window.get());
-    status = program();
-  } catch (const pcv::ProgramExit& e) {
-    status = e.status;
-    ended_itself = true;
-  } catch (const WindowClosed&) {
-    status = 0;
-  } catch (const pcv::InputExhausted&) {
-    say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
-        " is used up and the program is still waiting for input");
-    status = kExitNoInput;
+    machine = std::make_unique<pcv::Machine>(options.config);
+    if (!options.record_path.empty())
+      recorder = std::make_unique<Recorder>(options.record_path, options.config);
   } catch (const std::exception& e) {
     say(e.what());
     status = kExitUsage;
+    return false;
+  }
+  return true;
+}
+
+bool Session::make_frontend() {
+  try {
+    switch (row.kind) {
+      case FrontendKind::live:
+        if (live == nullptr || !live->make)
+          throw FrontendUnavailable("this program has no live frontend: give it a script");
+        frontend = live->make(*this);
+        break;
+      case FrontendKind::headless:
+      case FrontendKind::tour:
+        frontend = std::make_unique<HeadlessSession>(
+            std::move(*script), row.kind == FrontendKind::tour ? options.tour_dir : std::string());
+        break;
+    }
+  } catch (const FrontendUnavailable& e) {
+    if (recorder) {  // nothing was recorded: leave no empty record behind
+      recorder.reset();
+      std::remove(options.record_path.c_str());
+    }
+    say(e.what());
+    status = kExitUsage;
+    return false;
+  }
+  return true;
+}
+
+void Session::run_program(const Program& program) {
+  pcv::Machine& m = *machine;
+  pcv::install(&m);
+  try {
+    frontend->attach(m);
+    status = program();
+    end = RunEnd::returned;
+  } catch (const pcv::ProgramExit& e) {
+    status = e.status;
+    end = RunEnd::exited;
+  } catch (const WindowClosed&) {
+    status = 0;
+    end = RunEnd::closed;
+  } catch (const pcv::InputExhausted&) {
+    say(script_name + " is used up and the program is still waiting for input");
+    status = kExitNoInput;
+    end = RunEnd::no_input;
+  } catch (const std::exception& e) {
+    say(e.what());
+    status = kExitUsage;
+    end = RunEnd::failed;
   }
   pcv::install(nullptr);
   m.set_frontend(nullptr);
-  if (window && ended_itself) {
-    // A program that stops on its own (a start-up check, a fatal library error) leaves
-    // its last screen up to be read. One that returns (ESC in the menu) closes at once.
-    report_end(m, status);
-    window->show_ended(m, status);
-  }
-  window.reset();
+  frontend->program_ended(m, status, end);
+}
 
-  if (!o.transcript_path.empty() && !write_transcript(o.transcript_path, m.console.transcript())) {
-    say(o.transcript_path + ": the transcript could not be written");
+int Session::finish() {
+  const pcv::Machine& m = *machine;
+  if (!options.transcript_path.empty() &&
+      !write_transcript(options.transcript_path, m.console.transcript())) {
+    say(options.transcript_path + ": the transcript could not be written");
     if (status == 0) status = kExitUsage;
   }
-  if (!o.tour_dir.empty() && status == 0) std::fputs(tour_report(o.tour_dir).c_str(), stdout);
   if (recorder) {
     try {
       recorder->finish();
@@ -150,13 +162,23 @@ int run(const Options& options, const Program& program) {
       if (status == 0) status = kExitUsage;
     }
   }
+  frontend->finished(m, status, end);
+  frontend.reset();
   return status;
 }
 
-int run_command_line(const std::vector<std::string>& args, const Program& program) {
+int run(const Options& options, const Program& program, const LiveFrontend& live) {
+  Session s(options, &live);
+  if (!s.prepare_inputs() || !s.build_machine() || !s.make_frontend()) return s.status;
+  s.run_program(program);
+  return s.finish();
+}
+
+int run_command_line(const std::vector<std::string>& args, const Program& program,
+                     const LiveFrontend& live) {
   const ParsedOptions p = parse_options(args);
   if (!p.ok()) {
-    say(p.error + " (try --help)");
+    std::fprintf(stderr, "map-explorer: %s (try --help)\n", p.error.c_str());
     return kExitUsage;
   }
   if (p.options.help) {
@@ -167,7 +189,7 @@ int run_command_line(const std::vector<std::string>& args, const Program& progra
     std::puts(kVersionText);
     return 0;
   }
-  return run(p.options, program);
+  return run(p.options, program, live);
 }
 
 }  // namespace host

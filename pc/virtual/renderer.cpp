@@ -6,10 +6,10 @@
 namespace pcv {
 
 RowSpan render_screen(const Machine& m, Frame& out, RowSpan rows) {
-  const uint32_t frames = m.frame_count();
-  if (m.ega.present()) return m.ega.render(out, m.fonts, frames, rows);
-  if (m.mono.present()) return m.mono.render(out, m.fonts, frames, rows);
-  if (m.cga.present()) return m.cga.render(out, m.fonts, frames, rows);
+  RowSpan drawn;
+  if (m.with_displayed_card(
+          [&](const auto& card) { drawn = card.render(out, m.fonts, m.frame_count(), rows); }))
+    return drawn;
   // No adapter, no signal: a small dark screen.
   out.resize_for_monitor(320, 200);
   return {0, out.height};
