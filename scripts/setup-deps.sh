@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing:
-# one line says which; apt's own output goes to a log file, shown by path on failure.
+# one line says which; apt's own output goes to a log file, whose last lines (and path)
+# are shown on failure.
 # Only the missing packages are installed, without recommended ones; nothing else is
 # upgraded beyond what they need.
 # Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz] [--package]
@@ -57,7 +58,11 @@ log="$(mktemp "${TMPDIR:-/tmp}/map-explorer-setup-deps.XXXXXX.log")"
 # Another apt at work (an unattended upgrade, a second run) is waited for, not an error.
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=600)
 if ! { $sudo "${apt[@]}" update && $sudo "${apt[@]}" install --no-install-recommends --no-upgrade "${missing[@]}"; } >"$log" 2>&1; then
-  echo "setup-deps: installing ${missing[*]} failed; apt's output is in $log" >&2
+  # The log's end says why, also where the log itself is not kept (a CI machine).
+  {
+    echo "setup-deps: installing ${missing[*]} failed; the last lines of apt's output ($log):"
+    tail -n 30 "$log" | sed 's/^/  | /'
+  } >&2
   exit 1
 fi
 rm -f "$log"

@@ -17,19 +17,28 @@ scripts/build-dos.sh "$build/dos"
 cmake -S . -B "$build" -DMAPX_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target test_dos map-explorer
 
-# The drawing check on the four machine types at once.
+# The drawing check on the four machine types at once; each one's result is waited
+# for, and every failed one named (run.sh shows the end of its DOSBox log).
 runs="$build/dos/runs"
 rm -rf "$runs"
+machines=(vgaonly ega cga hercules)
 pids=()
-for machine in vgaonly ega cga hercules; do
+for machine in "${machines[@]}"; do
   mkdir -p "$runs/$machine"
   cp "$build/dos/DRAWCHK.COM" "$runs/$machine/"
   tests/dos/dosbox/run.sh "$machine" "$runs/$machine" DRAWCHK 120 &
   pids+=($!)
 done
+failed=()
 for i in "${!pids[@]}"; do
-  wait "${pids[$i]}" || { echo "test-dos: DRAWCHK failed in DOSBox (status $?)" >&2; exit 1; }
+  status=0
+  wait "${pids[$i]}" || status=$?
+  [[ $status -eq 0 ]] || failed+=("${machines[$i]} (status $status)")
 done
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "test-dos: DRAWCHK failed in DOSBox on the machine types: ${failed[*]}" >&2
+  exit 1
+fi
 
 # The explorer end to end, in DOSBox and on the virtual PC.
 timeout --kill-after=10 240 tests/dos/explorer_run.sh "$build/dos/MAPEXP.COM" "$build/map-explorer" "$build/dos/explorer"

@@ -308,6 +308,7 @@ class Machine {
   // A plain store: the card's register stores cannot alias it (see EgaVga::RegByte),
   // so a run of inlined port writes keeps only its last store of the flag.
   void note_video_written() { video_written_ = true; }
+  bool frame_written_ = false;  // in a tick since the last frame shown
   TickState ticks_;
   uint16_t other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
   void tick();

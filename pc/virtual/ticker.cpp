@@ -11,10 +11,12 @@ using Clock = TickState::Clock;
 void Frontend::input_poll(Machine& m) { m.set_poll_alarm(UINT64_MAX); }
 
 void Machine::show_frame(Clock::time_point now) {
-  // Writes since the last frame end a quiet spell and tell the frontend that the
-  // screen may have changed.
+  // Writes since the last frame tell the frontend that the screen may have changed,
+  // also those that earlier ticks saw (each tick clears its own flag); writes since the
+  // last tick end a quiet spell.
+  if (video_written_ || frame_written_) ++video_epoch_;
+  frame_written_ = false;
   if (video_written_) {
-    ++video_epoch_;
     video_written_ = false;
     ticks_.quiet_since = now;
     ticks_.idle = false;
@@ -97,6 +99,7 @@ void Machine::tick() {
       slept = true;
     }
   }
+  frame_written_ = frame_written_ || video_written_;
   video_written_ = false;
 
   uint32_t interval = t.interval;

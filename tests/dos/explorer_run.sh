@@ -95,3 +95,10 @@ for f in "$out"/dosbox/capture/*.png; do
   [[ -f "$f" ]] && cp "$f" "$out/dosbox-$n.png" && n=$((n + 1))
 done
 cp "$out/dosbox/RC.TXT" "$out/dosbox.status" 2>/dev/null || true
+# A DOSBox run that went wrong says so here, with what run.sh said (the machine type
+# and the end of DOSBox's log); the comparison that follows names the difference.
+rc="$(cat "$out/dosbox/dosbox.rc" 2>/dev/null || echo none)"
+if [[ "$rc" != 0 ]]; then
+  echo "explorer_run: MAPEXP on the vgaonly machine: run.sh's status $rc" >&2
+  sed 's/^/  | /' "$out/dosbox/run.log" >&2 2>/dev/null || true
+fi

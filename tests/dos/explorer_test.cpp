@@ -4,14 +4,16 @@
 // must show the same colour, by palette index, in every pixel but those of the mouse
 // cursor in the second one (see kCursorReason).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/png.h"
 
 namespace {
 
@@ -43,16 +45,12 @@ uint8_t nearest(const uint8_t* rgb) {
 }
 
 bool load(const std::string& path, Picture* p) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  p->width = image.width;
-  p->height = image.height;
-  p->index.resize(size_t{image.width} * image.height);
-  for (size_t i = 0; i < p->index.size(); ++i) p->index[i] = nearest(&rgb[3 * i]);
+  const std::optional<testsupport::Png> png = testsupport::try_read_png(path);
+  if (!png) return false;
+  p->width = static_cast<uint32_t>(png->width);
+  p->height = static_cast<uint32_t>(png->height);
+  p->index.resize(size_t{p->width} * p->height);
+  for (size_t i = 0; i < p->index.size(); ++i) p->index[i] = nearest(&png->rgb[3 * i]);
   return true;
 }
 
@@ -90,8 +88,10 @@ TEST(DosBoxExplorer, SameExitStatusAndScreensAsTheVirtualPc) {
   for (int shot = 1; shot <= 2; ++shot) {
     SCOPED_TRACE("screenshot " + std::to_string(shot));
     Picture dosbox, ours;
-    ASSERT_TRUE(load(dir + "/dosbox-" + std::to_string(shot) + ".png", &dosbox));
-    ASSERT_TRUE(load(dir + "/virtual-" + std::to_string(shot) + ".png", &ours));
+    const std::string theirs = dir + "/dosbox-" + std::to_string(shot) + ".png";
+    const std::string mine = dir + "/virtual-" + std::to_string(shot) + ".png";
+    ASSERT_TRUE(load(theirs, &dosbox)) << "no readable PNG file at " << theirs;
+    ASSERT_TRUE(load(mine, &ours)) << "no readable PNG file at " << mine;
     ASSERT_EQ(dosbox.width, ours.width);
     ASSERT_EQ(dosbox.height, ours.height);
     size_t lit = 0, differ = 0, excused = 0;

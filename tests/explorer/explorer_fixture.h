@@ -4,9 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#if __has_include(<png.h>)  // not in the WebAssembly build, whose suites read no PNG files
-#include <png.h>
-#endif
 
 #include <cstdint>
 #include <fstream>
@@ -23,6 +20,11 @@
 #include "host/headless_frontend.h"
 #include "host/vram_dump.h"
 #include "pc/virtual/machine.h"
+#include "support/files.h"
+#include "support/machine_fixture.h"
+#if __has_include(<png.h>)  // not in the WebAssembly build, whose suites read no PNG files
+#include "support/png.h"
+#endif
 
 namespace explorertest {
 
@@ -86,40 +88,12 @@ inline PixelSet GraphicsScreen::lit() const {
   return s;
 }
 
-// Width, height and RGB pixels of a PNG file; empty when it cannot be read.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-
-  int count(uint32_t colour) const {  // pixels of 0xRRGGBB
-    int n = 0;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-      n += ((uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]) == colour;
-    return n;
-  }
-};
-inline constexpr uint32_t kBlack = 0x000000, kCyan = 0x00AAAA;
-
 #if __has_include(<png.h>)
-inline Image read_png(const std::string& path) {
-  Image img;
-  png_image p{};
-  p.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&p, path.c_str())) return img;
-  p.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(p));
-  if (!png_image_finish_read(&p, nullptr, buf.data(), 0, nullptr)) return img;
-  img.width = static_cast<int>(p.width);
-  img.height = static_cast<int>(p.height);
-  img.rgb = std::move(buf);
-  return img;
-}
+using testsupport::kBlack;
+using testsupport::kCyan;
+using testsupport::read_png;
 #endif
-
-inline std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::read_bytes;
 
 // The headless frontend with a look at the machine whenever the script goes on.
 class ProbingFrontend : public pcv::Frontend {
@@ -145,15 +119,14 @@ class ProbingFrontend : public pcv::Frontend {
   std::function<void(pcv::Machine&)> probe_;
 };
 
-class ExplorerFixture : public ::testing::Test {
+class ExplorerFixture : public testsupport::MachineFixture {
  protected:
   void SetUp() override {
     gfx::_reset_library_state();
     explorer::reset_parameters();
   }
   void TearDown() override {
-    pcv::install(nullptr);
-    gfx::_reset_library_state();
+    MachineFixture::TearDown();
     explorer::reset_parameters();
     explorer::xmin = explorer::xmax = explorer::ymin = explorer::ymax = 0.0;
   }
@@ -166,12 +139,9 @@ class ExplorerFixture : public ::testing::Test {
     config.adapter = adapter;
     config.mouse = mouse;
     pcv::install(nullptr);
-    frontend_.reset();
-    machine_ = std::make_unique<pcv::Machine>(config);
-    pcv::install(machine_.get());
-    return *machine_;
+    frontend_.reset();  // attached to the machine about to go
+    return MachineFixture::boot(config);
   }
-  pcv::Machine& m() { return *machine_; }
 
   // Exit status as the host gives it: the program's own, or 3 when the script was used
   // up while the program waited for a key.
@@ -199,23 +169,26 @@ class ExplorerFixture : public ::testing::Test {
 
   const std::string& transcript() const { return machine_->console.transcript(); }
 
-  // A file for the script's "vram" and "shot" actions, unique to this test.
-  std::string temp_file(const std::string& name) const {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string base = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : base)
-      if (c == '/') c = '_';
-    return ::testing::TempDir() + base + "_" + name;
+  // A file for the script's "vram" and "shot" actions, in a fresh folder of this test's
+  // own (made when first asked for), so that no other test, run or checkout shares it.
+  std::string temp_file(const std::string& name) {
+    if (!temp_dir_) temp_dir_ = std::make_unique<testsupport::TempDir>();
+    return temp_dir_->file(name);
+  }
+  // An empty folder in the same place.
+  std::string temp_folder(const std::string& name) {
+    if (!temp_dir_) temp_dir_ = std::make_unique<testsupport::TempDir>();
+    return temp_dir_->folder(name);
   }
 
   GraphicsScreen screen_now() const { return {machine_->config().adapter, host::vram_bytes(*machine_)}; }
   GraphicsScreen screen_from(const std::string& path) const {
-    return {machine_->config().adapter, read_file(path)};
+    return {machine_->config().adapter, read_bytes(path)};
   }
 
  private:
-  std::unique_ptr<pcv::Machine> machine_;
   std::unique_ptr<ProbingFrontend> frontend_;
+  std::unique_ptr<testsupport::TempDir> temp_dir_;
 };
 
 }  // namespace explorertest

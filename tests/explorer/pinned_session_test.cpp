@@ -33,7 +33,7 @@ class PinnedSession : public ExplorerFixture, public ::testing::WithParamInterfa
 
 uint64_t file_digest(const std::string& path) {
   virtualtest::Digest d;
-  for (uint8_t b : explorertest::read_file(path)) d.byte(b);
+  for (uint8_t b : explorertest::read_bytes(path)) d.byte(b);
   return d.value();
 }
 

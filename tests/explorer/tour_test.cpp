@@ -1,7 +1,6 @@
 // The built-in tour that the run command falls back to without a display.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "explorer/menu.h"
@@ -15,15 +14,14 @@ using explorertest::ExplorerFixture;
 class Tour : public ExplorerFixture {};
 
 TEST_F(Tour, RendersTheThreeMapsAndAZoom) {
-  const std::string dir = temp_file("tour");
-  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  const std::string dir = temp_folder("tour");
   boot(pcv::Adapter::vga);
   EXPECT_EQ(run(host::tour_script(dir), explorer::main), 0);
   const auto pictures = host::tour_pictures(dir);
   ASSERT_EQ(pictures.size(), 4u);
   for (const std::string& path : pictures) {
     SCOPED_TRACE(path);
-    const explorertest::Image img = explorertest::read_png(path);
+    const testsupport::Png img = explorertest::read_png(path);
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 480);
     // An orbit in colour 3 and nothing else: no prompt, box or mouse cursor left.

@@ -64,9 +64,7 @@ class DrawFixture : public GfxFixture {
       config.user_height = static_cast<uint16_t>(mode.height);
       gfx::set_video_resolution(mode.width, mode.height);
     }
-    pcv::install(nullptr);
-    machine_ = std::make_unique<pcv::Machine>(config);
-    pcv::install(machine_.get());
+    MachineFixture::boot(config);
     ASSERT_EQ(gfx::screen(mode.screen_arg), 1) << mode.name;
     ASSERT_EQ(gfx::_gfx.view.pel_width, mode.width);
     ASSERT_EQ(gfx::_gfx.view.pel_height, mode.height);

@@ -18,14 +18,15 @@
 #include "gfx/gfx_state.h"
 #include "gfx/pixel.h"
 #include "pc/virtual/machine.h"
+#include "support/machine_fixture.h"
 
 namespace gfxtest {
 
-class GfxFixture : public ::testing::Test {
+class GfxFixture : public testsupport::MachineFixture {
  protected:
   void SetUp() override { reset(); }
   void TearDown() override {
-    pcv::install(nullptr);
+    MachineFixture::TearDown();
     reset();
   }
 
@@ -39,12 +40,8 @@ class GfxFixture : public ::testing::Test {
     pcv::Config config;
     config.adapter = adapter;
     config.ansi = ansi;
-    pcv::install(nullptr);
-    machine_ = std::make_unique<pcv::Machine>(config);
-    pcv::install(machine_.get());
-    return *machine_;
+    return MachineFixture::boot(config);
   }
-  pcv::Machine& m() { return *machine_; }
 
   // Console output written since `from` (an earlier transcript size).
   std::string console_since(size_t from) const {
@@ -99,8 +96,6 @@ class GfxFixture : public ::testing::Test {
     return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out.substr(0, nul),
             nul == std::string::npos ? "" : out.substr(nul + 1)};
   }
-
-  std::unique_ptr<pcv::Machine> machine_;
 };
 
 }  // namespace gfxtest

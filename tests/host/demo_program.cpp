@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/pc.h"
+#include "support/bios.h"
 
 namespace host {
 
@@ -26,25 +27,8 @@ struct Screen {
   uint8_t colours[4] = {0xB2, 0xB0, 0xB0, 0xDB};
 };
 
-uint16_t int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  Regs r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc::int86(0x10, r, r);
-  return r.ax;
-}
-
-Regs int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  Regs r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc::int86(0x33, r, r);
-  return r;
-}
+using testsupport::int10;
+using testsupport::int33;
 
 // Whether there is memory at seg:0 (absent memory reads FFh and ignores writes).
 bool memory_at(uint16_t seg) {

@@ -11,6 +11,7 @@
 #include "host/vram_dump.h"
 #include "host_test_util.h"
 #include "pc/pc.h"
+#include "support/bios.h"
 
 namespace {
 
@@ -19,21 +20,9 @@ using host_test::read_png;
 using host_test::run_script;
 using host_test::TempDir;
 
-pc::Regs int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  pc::Regs r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc::int86(0x33, r, r);
-  return r;
-}
+using testsupport::int33;
 
-void set_mode(uint8_t mode) {
-  pc::Regs r;
-  r.ax = mode;
-  pc::int86(0x10, r, r);
-}
+void set_mode(uint8_t mode) { testsupport::int10(mode); }
 
 TEST(Headless, DemoOnEveryAdapter) {
   struct Case {

@@ -18,6 +18,7 @@
 #include "host/vram_dump.h"
 #include "host_test_util.h"
 #include "pc/pc.h"
+#include "support/bios.h"
 
 namespace {
 
@@ -86,20 +87,12 @@ Outcome run_on(const std::function<void(pcv::Machine&)>& attach, const host::Pro
   return o;
 }
 
-pc::Regs int33(uint16_t ax, uint16_t bx = 0) {
-  pc::Regs r;
-  r.ax = ax;
-  r.bx = bx;
-  pc::int86(0x33, r, r);
-  return r;
-}
+using testsupport::int33;
 
 // Tests for a key and blocks for one, then draws one byte per poll until the next key:
 // what it leaves depends on the very poll at which each input came.
 int sketch() {
-  pc::Regs r;
-  r.ax = 0x12;
-  pc::int86(0x10, r, r);
+  testsupport::int10(0x12);
   int33(0);
   int33(1);
   uint16_t n = 0;

@@ -1,5 +1,5 @@
 // The window frontend: its key and geometry mapping, and the real window under a
-// virtual X server, driven by xdotool.
+// virtual X server, driven by xdotool (x_harness.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "host/window_frontend.h"
 #include "host_test_util.h"
+#include "x_harness.h"
 
 namespace {
 
@@ -119,53 +120,36 @@ TEST(Window, TitleNamesTheAdapter) {
   EXPECT_EQ(host::window_title(pcv::Adapter::hercules), "map-explorer - Hercules");
 }
 
-bool have(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Types, clicks and takes a screenshot in the real window, then replays the record
 // headless: the same console text, and a screenshot at the same place with the same
 // pixels as the window's own.
 TEST(Window, RealWindowUnderXvfb) {
-  if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  if (!xharness::can_run_windows()) GTEST_SKIP() << "needs Xvfb and xdotool";
   TempDir dir;
   const std::string exe = MAPX_DEMO_EXE;
-  // In a sanitizer build the leak check stays off for the window's process: the
-  // display libraries (D-Bus, X11, GL) keep allocations to the end, some in libraries
-  // already unloaded by then, where no suppression can name them.
-  write_file(dir.file("drive.sh"), R"(#!/bin/bash
-cd "$1"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-"$2" --scale 1 --record rec.txt --transcript win.txt 2>err.txt &
-pid=$!
-for i in $(seq 100); do
-  wid=$(xdotool search --name '^map-explorer - VGA$' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-if [ -z "$wid" ]; then kill $pid; echo "no window" > status.txt; exit 0; fi
-sleep 1  # the demo sets its mode and resets its mouse meanwhile
-# The window opens at 720 x 540 (80 x 25 text at 4:3) and takes 640 x 480 when the
-# demo sets mode 12h: one window pixel a screen pixel.
-xdotool mousemove --window "$wid" 225 135
-sleep 0.2
-xdotool type --delay 30 'ab'
-xdotool key F1
-sleep 0.2
-xdotool click 1
-sleep 0.3
-xdotool key F12
-sleep 0.3
-xdotool key Escape
-for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -9 $pid 2>/dev/null  # still there after ESC: a failure, not a close
-wait $pid
-echo $? > status.txt
-)");
-  const std::string cmd = "timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' bash " +
-                          dir.file("drive.sh") + " " + dir.path().string() + " " + exe;
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ASSERT_EQ(read_file(dir.file("status.txt")), "0\n") << read_file(dir.file("err.txt"));
+  xharness::SessionOptions options;
+  options.exe = exe;
+  options.title = "^map-explorer - VGA$";
+  options.screen = "1280x1024x24";
+  xharness::WindowSession s(dir.path().string(), {"--scale", "1", "--record", "rec.txt", "--transcript", "win.txt"},
+                            options);
+  ASSERT_FALSE(s.id().empty());
+  // The window opens at 720 x 540 (80 x 25 text at 4:3) and takes 640 x 480 when the
+  // demo sets mode 12h: one window pixel a screen pixel. The demo resets its mouse and
+  // then writes its title in the top line: from then on the pointer counts.
+  ASSERT_TRUE(s.wait_size(640, 480));
+  ASSERT_TRUE(s.wait_picture("the demo's title", [](const xharness::Capture& c) {
+    return c.count_in(0, 0, 640, 16, [](uint32_t p) { return p != 0; }) > 50;
+  }));
+  s.focus();
+  s.move(225, 135);
+  s.type("ab");
+  s.key("F1");
+  s.click();
+  s.key("F12");
+  ASSERT_TRUE(s.wait_err("map-explorer-0001.png"));
+  s.key("Escape");
+  ASSERT_EQ(s.wait(30), 0) << s.err();
 
   const std::string win = read_file(dir.file("win.txt"));
   for (const char* echo : {"Key: 'a' (97)", "Key: 'b' (98)", "Key: 0 + 59 (3Bh)", "Dot at 225,135"})

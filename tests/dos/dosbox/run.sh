@@ -7,7 +7,8 @@
 #   SECONDS  time limit of the whole run (default 60)
 # Afterwards DIR/RC.TXT holds the program's ERRORLEVEL (DOSBox's own exit status is
 # always 0) and DIR/DOSBOX.LOG what DOSBox said. Exit status: that ERRORLEVEL, or 124
-# when the time ran out, or 125 when no status was recorded. With MAPX_DOSBOX_PIDFILE
+# when the time ran out, or 125 when no status was recorded; in each of these cases but
+# ERRORLEVEL 0 the machine type and the end of DOSBox's log go to standard error. With MAPX_DOSBOX_PIDFILE
 # set, DOSBox's own process id is written to that file as it starts. MAPX_DOSBOX_CPU=max
 # runs the emulated processor as fast as it goes (cycles=max, the default core) instead
 # of the fixed pace of the checks.
@@ -33,9 +34,22 @@ SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" timeout --kill-after=5 "$limit" \
   bash -c '[[ -z "${MAPX_DOSBOX_PIDFILE:-}" ]] || echo $$ > "$MAPX_DOSBOX_PIDFILE"; exec "$@"' \
   dosbox dosbox -conf "$dir/DOSBOX.CNF" -c "mount c \"$dir\"" -c "c:" -c "call RUN.BAT" -c exit \
   > "$dir/DOSBOX.LOG" 2>&1 || status=$?
+# What DOSBox said, for a run that went wrong: the log is in a folder that a CI machine
+# does not keep.
+show_log() {
+  echo "run.sh: the last lines of DOSBox's log ($dir/DOSBOX.LOG) on the $machine machine:"
+  tail -n 30 "$dir/DOSBOX.LOG" | sed 's/^/  | /'
+}
 if [[ $status -eq 124 || $status -eq 137 ]]; then
-  echo "run.sh: $command on $machine did not end within $limit s" >&2
+  { echo "run.sh: $command on the $machine machine did not end within $limit s"; show_log; } >&2
   exit 124
 fi
-[[ -f "$dir/RC.TXT" ]] || { echo "run.sh: $command on $machine recorded no status" >&2; exit 125; }
-exit "$(tr -dc '0-9' < "$dir/RC.TXT")"
+if [[ ! -f "$dir/RC.TXT" ]]; then
+  { echo "run.sh: $command on the $machine machine recorded no status (DOSBox's status $status)"; show_log; } >&2
+  exit 125
+fi
+rc="$(tr -dc '0-9' < "$dir/RC.TXT")"
+if [[ "$rc" != 0 ]]; then
+  { echo "run.sh: $command on the $machine machine ended with ERRORLEVEL $rc"; show_log; } >&2
+fi
+exit "$rc"

@@ -17,6 +17,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
 #include "pc/virtual/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -25,25 +26,15 @@ using tracetest::Tokens;
 
 constexpr pcv::Key kSpace{0x39, ' '}, kEsc{0x01, 27}, kEnter{0x1C, '\r'}, kThree{0x04, '3'};
 
-class LoopTrace : public ::testing::Test {
+class LoopTrace : public testsupport::MachineFixture {
  protected:
   void SetUp() override { gfx::_reset_library_state(); }
   void TearDown() override {
     pctrace::g_recorder.on = false;
     pctrace::g_recorder.events.clear();
-    pcv::install(nullptr);
-    gfx::_reset_library_state();
+    MachineFixture::TearDown();
     explorer::xmin = explorer::xmax = explorer::ymin = explorer::ymax = 0.0;
   }
-  pcv::Machine& boot(pcv::Adapter adapter) {
-    pcv::Config config;
-    config.adapter = adapter;
-    pcv::install(nullptr);
-    machine_ = std::make_unique<pcv::Machine>(config);
-    pcv::install(machine_.get());
-    return *machine_;
-  }
-  std::unique_ptr<pcv::Machine> machine_;
 };
 
 // The world-to-device rounding of the float view: add +-0.5, truncate, 16 bits.

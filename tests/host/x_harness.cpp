@@ -1,0 +1,373 @@
+#include "x_harness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+#include "support/files.h"
+
+namespace xharness {
+
+Capture capture_screen(const std::string& display, int x, int y, int w, int h) {
+  Capture c;
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return c;
+  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
+                          static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (img != nullptr) {
+    c.width = w;
+    c.height = h;
+    c.pixels.resize(static_cast<size_t>(w) * h);
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col)
+        c.pixels[static_cast<size_t>(row) * w + col] =
+            static_cast<uint32_t>(XGetPixel(img, col, row)) & 0xFFFFFFu;
+    XDestroyImage(img);
+  }
+  XCloseDisplay(d);
+  return c;
+}
+
+bool pointer_visible(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  bool visible = false;
+  int event = 0, error = 0;
+  if (XFixesQueryExtension(d, &event, &error)) {
+    if (XFixesCursorImage* img = XFixesGetCursorImage(d)) {
+      for (int i = 0; i < img->width * img->height; ++i)
+        if ((img->pixels[i] >> 24) != 0) visible = true;
+      XFree(img);
+    }
+  }
+  XCloseDisplay(d);
+  return visible;
+}
+
+bool window_manager_running(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &items, &after, &data) == Success &&
+            type == XA_WINDOW && items == 1;
+    if (data != nullptr) XFree(data);
+  }
+  XCloseDisplay(d);
+  return found;
+}
+
+int Capture::count_in(int x, int y, int w, int h, const std::function<bool(uint32_t)>& pick) const {
+  int n = 0;
+  for (int row = std::max(y, 0); row < std::min(y + h, height); ++row)
+    for (int col = std::max(x, 0); col < std::min(x + w, width); ++col) n += pick(at(col, row));
+  return n;
+}
+
+int Capture::differences(const Capture& other) const {
+  if (width != other.width || height != other.height) return std::max(width * height, 1);
+  int n = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) n += pixels[i] != other.pixels[i];
+  return n;
+}
+
+std::string Capture::describe() const {
+  std::map<uint32_t, int> colours;
+  for (uint32_t p : pixels) ++colours[p];
+  std::vector<std::pair<int, uint32_t>> by_count;
+  for (const auto& [rgb, n] : colours) by_count.emplace_back(n, rgb);
+  std::sort(by_count.rbegin(), by_count.rend());
+  std::string out = std::to_string(width) + " x " + std::to_string(height);
+  char buf[32];
+  for (size_t i = 0; i < by_count.size() && i < 6; ++i) {
+    std::snprintf(buf, sizeof buf, ", %06X x %d", by_count[i].second, by_count[i].first);
+    out += buf;
+  }
+  return out;
+}
+
+bool poll_until(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool can_run_windows() { return installed("Xvfb") && installed("xdotool"); }
+
+namespace {
+
+// Ends a child of ours: asked first, killed when it does not go within `seconds`.
+void end_child(pid_t pid, double seconds) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  if (!poll_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+}
+
+// A command's standard output and its exit status.
+std::pair<std::string, int> run_command(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return {out, -1};
+  char buf[256];
+  while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  const int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+// A start that does not report its display (seen once in a loaded sanitizer run: the
+// server could not write the number to its pipe) is tried again.
+XServer::XServer(const std::string& screen) {
+  for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) start(screen);
+}
+
+XServer::~XServer() {
+  end_child(wm_, 5);
+  end_child(pid_, 10);
+}
+
+bool XServer::start_window_manager() {
+  if (display_.empty() || !installed("openbox")) return false;
+  wm_ = fork();
+  if (wm_ == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1), dup2(null, 2);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ready once it says so on the root window.
+  return poll_until([&] { return window_manager_running(display_); }, 10);
+}
+
+void XServer::start(const std::string& screen) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;  // the display number and a newline, once the server is ready
+  char buf[16];
+  for (;;) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    number.append(buf, static_cast<size_t>(n));
+    if (number.find('\n') != std::string::npos) break;
+  }
+  close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  if (!number.empty()) {
+    display_ = ":" + number;
+    return;
+  }
+  if (pid_ > 0) {  // no display: reap this server before the next try
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+}
+
+WindowSession::WindowSession(const std::string& dir, const std::vector<std::string>& args,
+                             const SessionOptions& options)
+    : dir_(dir), x_(options.screen) {
+  if (x_.display().empty()) {
+    ADD_FAILURE() << "Xvfb did not start";
+    return;
+  }
+  if (options.window_manager) has_wm_ = x_.start_window_manager();
+  const std::string exe = options.exe.empty() ? std::string(MAPX_BINARY_DIR) + "/map-explorer" : options.exe;
+  pid_ = fork();
+  if (pid_ == 0) {
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // The display libraries (D-Bus, X11, GL) keep allocations to the end, some in
+    // libraries already unloaded by then, where no suppression can name them: no leak
+    // check for the window's process.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan != nullptr && *asan ? asan + std::string(":") : "") + "detect_leaks=0").c_str(), 1);
+    if (chdir(dir.c_str()) != 0) _exit(100);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  if (pid_ < 0) {
+    ADD_FAILURE() << "fork failed";
+    return;
+  }
+  // The visible window: one that exists but is not mapped yet takes no input.
+  const std::string found = xdotool("search --sync --onlyvisible --name '" + options.title + "'");
+  id_ = found.substr(0, found.find('\n'));
+  if (id_.empty()) ADD_FAILURE() << "no visible window named " << options.title << "; standard error: " << err();
+}
+
+WindowSession::~WindowSession() {
+  if (pid_ > 0 && status_ < 0) {  // a test that left early: nothing outlives it
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+std::string WindowSession::err() const { return testsupport::read_file(dir_ + "/err.txt"); }
+
+std::string WindowSession::xdotool(const std::string& args) const {
+  // Every call has a time limit: a --sync that never sees its event fails the test,
+  // never hangs it.
+  const auto [out, status] =
+      run_command("DISPLAY=" + x_.display() + " timeout 20 xdotool " + args + " 2>/dev/null");
+  EXPECT_EQ(status, 0) << "xdotool " << args;
+  return out;
+}
+
+void WindowSession::focus() const {
+  run_command("DISPLAY=" + x_.display() + " timeout 5 xdotool windowfocus --sync " + id_ + " 2>/dev/null");
+}
+
+void WindowSession::move(int x, int y) const {
+  xdotool("mousemove --window " + id_ + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+std::string WindowSession::title() const {
+  std::string t = xdotool("getwindowname " + id_);
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  return t;
+}
+
+std::array<int, 4> WindowSession::geometry() const {
+  const std::string g = xdotool("getwindowgeometry --shell " + id_);
+  auto field = [&](const std::string& name) {
+    const size_t at = g.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + name.size() + 1);
+  };
+  return {field("X"), field("Y"), field("WIDTH"), field("HEIGHT")};
+}
+
+Capture WindowSession::capture() const {
+  const auto g = geometry();
+  return capture_screen(x_.display(), g[0], g[1], g[2], g[3]);
+}
+
+bool WindowSession::wait_for(const std::string& what, const std::function<bool()>& done,
+                             const std::function<std::string()>& detail, double seconds) {
+  bool ended = false;
+  const bool held = poll_until(
+      [&] {
+        if (done()) return true;
+        ended = !running();
+        return ended;
+      },
+      seconds);
+  if (held && !ended) return true;
+  ADD_FAILURE() << (ended ? "the program ended while waiting for " : "timed out waiting for ") << what
+                << (detail ? "; " + detail() : std::string()) << "; standard error: " << err();
+  return false;
+}
+
+bool WindowSession::wait_picture(const std::string& what, const std::function<bool(const Capture&)>& done,
+                                 double seconds) {
+  Capture last;
+  return wait_for(
+      what,
+      [&] {
+        last = capture();
+        return done(last);
+      },
+      [&] { return "the last picture: " + last.describe(); },
+      seconds);
+}
+
+bool WindowSession::wait_change(const std::string& what, const Capture& before, int pixels) {
+  return wait_picture(what, [&](const Capture& c) { return c.differences(before) > pixels; });
+}
+
+bool WindowSession::wait_title(const std::string& title) {
+  std::string last;
+  return wait_for(
+      "the title \"" + title + "\"",
+      [&] {
+        last = this->title();
+        return last == title;
+      },
+      [&] { return "the title is \"" + last + "\""; });
+}
+
+bool WindowSession::wait_size(int width, int height) {
+  std::array<int, 4> last{};
+  return wait_for(
+      "a window of " + std::to_string(width) + " x " + std::to_string(height),
+      [&] {
+        last = geometry();
+        return last[2] == width && last[3] == height;
+      },
+      [&] { return "it is " + std::to_string(last[2]) + " x " + std::to_string(last[3]); });
+}
+
+bool WindowSession::wait_err(const std::string& text) {
+  return wait_for("\"" + text + "\" on standard error",
+                  [&] { return err().find(text) != std::string::npos; });
+}
+
+bool WindowSession::running() {
+  if (status_ >= 0) return false;
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+int WindowSession::wait(double seconds) {
+  if (pid_ <= 0) return -1;
+  poll_until([&] { return !running(); }, seconds);
+  return status_;
+}
+
+
+}  // namespace xharness
