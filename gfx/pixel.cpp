@@ -48,7 +48,7 @@ void $xor_partial_byte(uint8_t mask, const uint8_t*& src, uint16_t seg, uint16_t
   ++dst;
 }
 
-int _put_pel(int16_t x, int16_t y, int colour) { return put_pel(x, y, colour); }
+int _put_pel(int16_t x, int16_t y, int colour) { return put_pel(x, y, colour, _gfx.xor_mode != 0); }
 
 // The float reader called directly when installed; the rest inlined.
 int _pset_words(const uint16_t* words) {

@@ -132,19 +132,15 @@ inline void _end_ega_draw() {
   ega_mode(0x00);
 }
 
-// _begin_ega_draw and _end_ega_draw with their port writes inlined.
-[[gnu::always_inline]] inline void begin_ega_draw() {
-  if (_gfx.video_mode < kFirstEgaMode) return;
-  if (_gfx.xor_mode) {
+// _begin_ega_draw's port writes on an EGA/VGA mode, inlined.
+[[gnu::always_inline]] inline void begin_ega_draw(bool xor_mode) {
+  if (xor_mode) {
     ega_mode(0x02);  // _set_ega_modify_type(3)
     gc_write(kGcRotateFunction, 3 << 3);
     gc_write(kGcBitMask, 0xFF);
   } else {
     ega_mode(0x02);
   }
-}
-[[gnu::always_inline]] inline void end_ega_draw() {
-  if (_gfx.video_mode >= kFirstEgaMode) clean_up_ega();
 }
 
 // The address methods of $xy_to_ram and $clip_xy_to_ram.
@@ -179,8 +175,9 @@ inline void _end_ega_draw() {
 }
 
 // _put_pel's body, with the installed address routine called directly when it is the
-// clipping one (as it is unless a program turned clipping off).
-[[gnu::always_inline]] inline int put_pel(int16_t x, int16_t y, int colour) {
+// clipping one (as it is unless a program turned clipping off); `xor_mode` is
+// _gfx.xor_mode.
+[[gnu::always_inline]] inline int put_pel(int16_t x, int16_t y, int colour, bool xor_mode) {
   const RamAddr a = $$xy_to_ram == $clip_xy_to_ram ? clip_ram_address(x, y) : $$xy_to_ram(x, y);
   const uint16_t seg = _gfx.video_seg;
   uint8_t mask, bits;
@@ -202,17 +199,21 @@ inline void _end_ega_draw() {
       bits = hi_res_fill(colour);
       break;
   }
-  pc::pokeb(seg, a.offset, merge_bits(pc::peekb(seg, a.offset), mask, bits, _gfx.xor_mode != 0));
+  pc::pokeb(seg, a.offset, merge_bits(pc::peekb(seg, a.offset), mask, bits, xor_mode));
   return 1;
 }
 
 // The rest of _pset_words after the reader: the colour word, the set-up, the pixel at
-// the graphics cursor and the clean-up.
+// the graphics cursor and the clean-up. The mode and the XOR flag are read once: the
+// pixel's stores reach the machine through pointers the compiler cannot tell from
+// the library's state, and would make it load them again.
 [[gnu::always_inline]] inline int pset_at_cursor(uint16_t colour_word) {
   const int colour = translate_color(colour_word);
-  begin_ega_draw();
-  const int written = put_pel(_gfx.view.crsr.crsr_x, _gfx.view.crsr.crsr_y, colour);
-  end_ega_draw();
+  const bool ega = _gfx.video_mode >= kFirstEgaMode;
+  const bool xor_mode = _gfx.xor_mode != 0;
+  if (ega) begin_ega_draw(xor_mode);
+  const int written = put_pel(_gfx.view.crsr.crsr_x, _gfx.view.crsr.crsr_y, colour, xor_mode);
+  if (ega) clean_up_ega();
   return written;
 }
 

@@ -88,6 +88,16 @@ constexpr bool adapters_indexed() {
 }
 static_assert(adapters_indexed(), "every Adapter has exactly one row in kAdapters");
 
+// Whether some row fits the CGA beside the monochrome card. None does: the memory
+// dispatch relies on it, testing the CGA's range before the monochrome card's.
+constexpr bool cga_alongside_mono() {
+  for (const AdapterInfo& a : kAdapters)
+    if (a.cards.cga && a.cards.mono) return true;
+  return false;
+}
+static_assert(!cga_alongside_mono(),
+              "a CGA beside a monochrome card needs the memory dispatch's order mended");
+
 const AdapterInfo& adapter_info(Adapter a);
 
 struct Config {

@@ -74,22 +74,25 @@ class Machine {
   // Each card decodes one contiguous range, empty when the card is absent; the EGA/VGA
   // comes first, then the monochrome card, then the CGA. Low memory lies below all.
   // Inlined wherever a byte is peeked or poked: the plotting loop does both per point.
+  // No machine fits the CGA beside the monochrome card (cga_alongside_mono), so the two
+  // never both decode an address and the CGA is tested before it: a CGA machine's
+  // plotting loop then skips a test of a card it lacks on each access.
   [[gnu::always_inline]] uint8_t read_phys(uint32_t a) {
     if (ega.maps(a)) return ega.mem_read(a);
-    if (mono.maps(a)) return mono.mem_read(a);
     if (cga.maps(a)) return cga.mem_read(a);
+    if (mono.maps(a)) return mono.mem_read(a);
     return a < kLowMemory ? low[a] : 0xFF;
   }
   [[gnu::always_inline]] void write_phys(uint32_t a, uint8_t v) {
     if (ega.maps(a)) {
       note_video_written();
       ega.mem_write(a, v);
-    } else if (mono.maps(a)) {
-      note_video_written();
-      mono.mem_write(a, v);
     } else if (cga.maps(a)) {
       note_video_written();
       cga.mem_write(a, v);
+    } else if (mono.maps(a)) {
+      note_video_written();
+      mono.mem_write(a, v);
     } else if (a < kLowMemory) {
       low[a] = v;
     } else if (a - 0xA0000u < 0x20000u) {
@@ -170,8 +173,9 @@ class Machine {
   Cga cga;
   EgaVga ega;  // EGA or VGA
 
-  // The cards in the order memory decoding tries them (as read_phys does): the
-  // EGA/VGA, the monochrome card, the CGA; `f` is called on each, fitted or not. The
+  // The cards in the order memory decoding tries them: the EGA/VGA, the monochrome
+  // card, the CGA (read_phys tests the CGA first of the two, which decode no address
+  // in common on any machine); `f` is called on each, fitted or not. The
   // cold paths reach the cards through this walk; a new card is added here, and to
   // read_phys and write_phys.
   template <class F>
