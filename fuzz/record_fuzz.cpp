@@ -145,6 +145,7 @@ struct Outcome {
   int status = -1;
   std::vector<uint8_t> vram;
   std::string transcript;
+  uint64_t polls = 0;  // input polls when it ended
 };
 
 template <class Attach>
@@ -164,6 +165,7 @@ Outcome run(Attach attach) {
   m.set_frontend(nullptr);
   o.vram = host::vram_bytes(m);
   o.transcript = m.console.transcript();
+  o.polls = m.input_polls();
   return o;
 }
 
@@ -200,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Recorder recorder(record_path(), pcv::Config{});  // the machine run() builds
     User user(steps, &recorder);
     live = run([&](pcv::Machine& m) { user.attach(m); });
-    recorder.finish();
+    recorder.finish(live.polls);
   }
   const std::string record = read_all(record_path());
   if (live.status != 0) fault("the live run did not end at its Esc", record);

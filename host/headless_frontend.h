@@ -37,6 +37,9 @@ struct Script {
   bool has_machine = false;
   pcv::Config machine;
   MachineGiven machine_given;
+  // A record ends with its closing line; one without it was cut short (or is older).
+  bool closed = false;
+  int unfinished_line = 0;  // a record's last line without its end, left out
 };
 
 // A malformed script: what() is "FILE:LINE: reason".
@@ -50,6 +53,8 @@ Script parse_script(std::string_view text, const std::string& file);
 // A replay builds the machine its record names, except where the command line names an
 // option itself: that holds, with one warning on standard error naming both.
 void take_recorded_machine(const Script& script, Options& o);
+// A record without its closing line: one line on standard error saying so.
+void report_cut(const Script& script);
 // Reads and parses a script file; a file that cannot be read is a ScriptError too.
 Script load_script(const std::string& path);
 
@@ -81,6 +86,12 @@ class HeadlessFrontend : public pcv::Frontend {
   // Keys of the current key or type command not yet in the keyboard queue.
   std::vector<pcv::Key> keys_;
   size_t key_pos_ = 0;
+  // Keys wait in a full keyboard queue while the program takes them; once it has
+  // taken none for kKeyPatience polls, the waiting key is dropped.
+  static constexpr uint64_t kKeyPatience = 1'000'000;
+  bool key_stalled_ = false;
+  uint64_t key_stalled_at_ = 0;  // poll count when the queue last shrank
+  int queued_ = 0;               // keys in the queue then
   // A wait: the poll count at which it ends.
   bool waiting_ = false;
   uint64_t wait_until_ = 0;

@@ -1,16 +1,21 @@
 #include "host/run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "host/headless_frontend.h"
 #include "host/recorder.h"
+#include "host/signals.h"
 #include "host/tour.h"
+#include "host/transcript_writer.h"
 #include "host/window_frontend.h"
+#include "host/x11_watch.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
@@ -23,35 +28,27 @@ void say(const std::string& message) {
 
 // What a user in the window would otherwise not see once it is gone: the program's
 // last console lines and its status.
-void report_end(const pcv::Machine& m, int status) {
-  const std::string& text = m.console.transcript();
-  std::vector<std::string> lines;
-  size_t end = text.size();
-  while (end > 0 && lines.size() < 5) {
-    const size_t start = text.rfind('\n', end - 1);
-    const size_t from = start == std::string::npos ? 0 : start + 1;
-    std::string line = text.substr(from, end - from);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) lines.insert(lines.begin(), line);
-    if (start == std::string::npos) break;
-    end = start;
-  }
+void report_end(const TranscriptWriter& transcript, int status) {
+  const std::vector<std::string> lines = transcript.last_lines(5);
   std::string message = "the program ended with status " + std::to_string(status);
   if (!lines.empty()) message += "; its last console lines:";
   say(message);
   for (const std::string& line : lines) std::fprintf(stderr, "  %s\n", line.c_str());
 }
 
-bool write_transcript(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
+// Standard output, checked: a closed or full one is a failure, reported with its
+// reason.
+bool print(const std::string& text) {
+  errno = 0;
+  const bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (!ok) say(std::string("standard output could not be written: ") + std::strerror(errno != 0 ? errno : EIO));
+  return ok;
 }
 
 }  // namespace
 
 int run(const Options& options, const Program& program) {
+  SessionSignals signals;  // before any other thread starts
   Options o = options;
   // Everything that can be wrong with the command line is found before the program
   // starts: a bad script, missing fonts, an unwritable record, no display.
@@ -73,11 +70,14 @@ int run(const Options& options, const Program& program) {
     }
     script = parse_script(tour_script(o.tour_dir), "built-in tour");
   }
+  if (script) report_cut(*script);
   std::unique_ptr<pcv::Machine> machine;
   std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<TranscriptWriter> transcript;
   try {
     machine = std::make_unique<pcv::Machine>(o.config);
     if (!o.record_path.empty()) recorder = std::make_unique<Recorder>(o.record_path, o.config);
+    transcript = std::make_unique<TranscriptWriter>(o.transcript_path);
   } catch (const std::exception& e) {
     say(e.what());
     return kExitUsage;
@@ -93,10 +93,9 @@ int run(const Options& options, const Program& program) {
       window = std::make_unique<WindowFrontend>(
           m, WindowSettings{o.scale, o.fullscreen, recorder.get()});
     } catch (const NoDisplay& e) {
-      if (recorder) {  // nothing was recorded: leave no empty record behind
-        recorder.reset();
-        std::remove(o.record_path.c_str());
-      }
+      // Nothing was recorded: leave no empty files behind.
+      if (recorder) recorder->discard();
+      transcript->discard();
       say(std::string(e.what()) +
           ".\nWithout a display, run headless from a script of input: "
           "map-explorer --headless SCRIPT, or the built-in tour: map-explorer --tour DIR "
@@ -104,6 +103,9 @@ int run(const Options& options, const Program& program) {
       return kExitUsage;
     }
   }
+
+  if (window) signals.on_signal([w = window.get()] { w->close(); });
+  m.console.stream_transcript(transcript.get());
 
   int status = 0;
   bool ended_itself = false;  // by exit_process, not by returning or a closed window
@@ -118,7 +120,9 @@ int run(const Options& options, const Program& program) {
     status = e.status;
     ended_itself = true;
   } catch (const WindowClosed&) {
-    status = 0;
+    status = SessionSignals::received() != 0 ? SessionSignals::status() : 0;
+  } catch (const Signalled&) {
+    status = SessionSignals::status();
   } catch (const pcv::InputExhausted&) {
     say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
         " is used up and the program is still waiting for input");
@@ -129,26 +133,40 @@ int run(const Options& options, const Program& program) {
   }
   pcv::install(nullptr);
   m.set_frontend(nullptr);
+  m.console.flush_transcript();
+  m.console.stream_transcript(nullptr);
   if (window && ended_itself) {
     // A program that stops on its own (a start-up check, a fatal library error) leaves
     // its last screen up to be read. One that returns (ESC in the menu) closes at once.
-    report_end(m, status);
+    report_end(*transcript, status);
     window->show_ended(m, status);
   }
+  const bool display_lost = window && x11::display_lost();
   window.reset();
 
-  if (!o.transcript_path.empty() && !write_transcript(o.transcript_path, m.console.transcript())) {
-    say(o.transcript_path + ": the transcript could not be written");
+  const auto failed = [&status](const std::exception& e) {
+    say(e.what());
     if (status == 0) status = kExitUsage;
+  };
+  try {
+    transcript->finish();
+  } catch (const std::exception& e) {
+    failed(e);
   }
-  if (!o.tour_dir.empty() && status == 0) std::fputs(tour_report(o.tour_dir).c_str(), stdout);
   if (recorder) {
     try {
-      recorder->finish();
+      recorder->finish(m.input_polls());
     } catch (const std::exception& e) {
-      say(e.what());
-      if (status == 0) status = kExitUsage;
+      failed(e);
     }
+  }
+  if (!o.tour_dir.empty() && status == 0 && !print(tour_report(o.tour_dir))) status = kExitUsage;
+  if (display_lost) {
+    // The display's thread is parked in Xlib's handler, holding Xlib's lock, which
+    // the libraries' exit handlers would wait for: everything is written, so end here.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
   }
   return status;
 }
@@ -159,14 +177,8 @@ int run_command_line(const std::vector<std::string>& args, const Program& progra
     say(p.error + " (try --help)");
     return kExitUsage;
   }
-  if (p.options.help) {
-    std::fputs(usage().c_str(), stdout);
-    return 0;
-  }
-  if (p.options.version) {
-    std::puts(kVersionText);
-    return 0;
-  }
+  if (p.options.help) return print(usage()) ? 0 : kExitUsage;
+  if (p.options.version) return print(std::string(kVersionText) + "\n") ? 0 : kExitUsage;
   return run(p.options, program);
 }
 

@@ -224,6 +224,11 @@ void WindowFrontend::wake() {
   if (e.type != 0) SDL_PushEvent(&e);
 }
 
+void WindowFrontend::close() {
+  closed_ = true;
+  cv_.notify_all();
+}
+
 void WindowFrontend::check_closed() const {
   if (closed_) throw WindowClosed{};
 }
@@ -450,6 +455,17 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
   x11::init_threads();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     start_error_ = sdl_error("cannot open the display");
+    return false;
+  }
+  // Without a display SDL may fall back to a driver that draws nowhere: a window no
+  // one could see or close.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    const char* display = std::getenv("DISPLAY");
+    start_error_ = std::string("cannot open the display") +
+                   (display != nullptr && *display != '\0' ? std::string(" ") + display : std::string()) +
+                   " (SDL offers only its " + driver + " driver, whose window nobody sees)";
+    SDL_Quit();
     return false;
   }
   wake_event_ = SDL_RegisterEvents(1);

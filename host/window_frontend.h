@@ -83,6 +83,9 @@ class WindowFrontend : public pcv::Frontend {
   void input_poll(pcv::Machine& m) override;
   void sleep_until(std::chrono::steady_clock::time_point t) override;
 
+  // Ends the session as closing the window does; from any thread.
+  void close();
+
   // The program ended by itself with `status`: its last screen stays up with the note
   // "Program ended (status N) - press a key or close the window" over it, until then.
   void show_ended(const pcv::Machine& m, int status);

@@ -204,7 +204,7 @@ bool WebFrontend::pump(pcv::Machine& m) {
         page_dump(host::vram_bytes(m), m.console.transcript());
         break;
       case kRecord:
-        if (recorder_ != nullptr) recorder_->finish();
+        if (recorder_ != nullptr) recorder_->flush();
         page_record_ready();
         break;
       default:

@@ -1,0 +1,84 @@
+#include "host/signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace host {
+
+namespace {
+
+std::atomic<int> g_received{0};
+std::atomic<bool> g_stopping{false};
+std::mutex g_mu;
+std::function<void()> g_action;
+sigset_t g_old_mask;
+
+sigset_t session_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+SessionSignals::SessionSignals() {
+  g_received = 0;
+  g_stopping = false;
+  const sigset_t set = session_signals();
+  pthread_sigmask(SIG_BLOCK, &set, &g_old_mask);
+  thread_ = std::thread([this] { take(); });
+}
+
+SessionSignals::~SessionSignals() {
+  g_stopping = true;
+  pthread_kill(thread_.native_handle(), SIGTERM);  // wakes its sigwait
+  thread_.join();
+  {
+    std::lock_guard lock(g_mu);
+    g_action = nullptr;
+  }
+  // A write to a closed pipe on this thread left its SIGPIPE pending here: it was
+  // reported as a failed write, and must not end the process once unblocked.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  const timespec now{0, 0};
+  while (sigtimedwait(&pipe, nullptr, &now) > 0) {
+  }
+  pthread_sigmask(SIG_SETMASK, &g_old_mask, nullptr);
+}
+
+void SessionSignals::take() {
+  const sigset_t set = session_signals();
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) continue;
+    if (g_stopping) return;
+    // A second signal: the session did not end on the first, so the process does.
+    if (g_received != 0) _exit(128 + sig);
+    g_received = sig;
+    std::function<void()> action;
+    {
+      std::lock_guard lock(g_mu);
+      action = g_action;
+    }
+    if (action) action();
+  }
+}
+
+void SessionSignals::on_signal(std::function<void()> action) {
+  {
+    std::lock_guard lock(g_mu);
+    g_action = action;
+  }
+  if (g_received != 0 && action) action();
+}
+
+int SessionSignals::received() { return g_received; }
+
+}  // namespace host
