@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Recorder recorder(record_path(), pcv::Config{});  // the machine run() builds
     User user(steps, &recorder);
     live = run([&](pcv::Machine& m) { user.attach(m); });
-    recorder.finish(live.polls);
+    recorder.finish(live.polls, false);
   }
   const std::string record = read_all(record_path());
   if (live.status != 0) fault("the live run did not end at its Esc", record);

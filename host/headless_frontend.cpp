@@ -126,6 +126,9 @@ struct LineParser {
       c.op = Command::Op::wait;
       want_args(w, 1, "wait N");
       if (!number(w[1], c.count)) fail("bad poll count '" + shown(w[1]) + "'");
+    } else if (op == "end") {
+      c.op = Command::Op::end;
+      want_args(w, 0, "end");
     } else if (op == "shot" || op == "vram") {
       c.op = op == "shot" ? Command::Op::shot : Command::Op::vram;
       c.path = std::string(trim(text.substr(op.size())));
@@ -250,6 +253,11 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
     case Command::Op::vram:
       write_vram(c.path, m);
       break;
+    case Command::Op::end:
+      // The recorded session ended at this poll: so does its replay, as a script used
+      // up (the page goes on live from here).
+      ended_with_record_ = true;
+      throw pcv::InputExhausted{};
   }
 }
 

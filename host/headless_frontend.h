@@ -19,7 +19,7 @@
 namespace host {
 
 struct Command {
-  enum class Op : uint8_t { key, type, mouse, press, release, click, wait, shot, vram };
+  enum class Op : uint8_t { key, type, mouse, press, release, click, wait, shot, vram, end };
   Op op = Op::wait;
   int line = 0;                // in the script file, from 1
   std::vector<pcv::Key> keys;  // key: one; type: the characters, then Enter
@@ -37,7 +37,7 @@ struct Script {
   bool has_machine = false;
   pcv::Config machine;
   MachineGiven machine_given;
-  // A record ends with its closing line; one without it was cut short (or is older).
+  // A record ends with its closing line; one without it was cut short, or is older.
   bool closed = false;
   int unfinished_line = 0;  // a record's last line without its end, left out
 };
@@ -71,6 +71,8 @@ class HeadlessFrontend : public pcv::Frontend {
   void input_poll(pcv::Machine& m) override;
   bool watched() const override { return false; }
 
+  // The run ended at an `end` line, where the recorded session ended.
+  bool ended_with_record() const { return ended_with_record_; }
   // Every command has run.
   bool used_up() const { return next_ >= script_.commands.size() && idle(); }
 
@@ -83,6 +85,7 @@ class HeadlessFrontend : public pcv::Frontend {
 
   Script script_;
   size_t next_ = 0;
+  bool ended_with_record_ = false;
   // Keys of the current key or type command not yet in the keyboard queue.
   std::vector<pcv::Key> keys_;
   size_t key_pos_ = 0;

@@ -84,11 +84,15 @@ void Recorder::screenshot(InputTime t, const std::string& file, bool as_shown) {
   line("# screenshot " + file + (as_shown ? " as shown" : ""));
 }
 
-void Recorder::finish(uint64_t polls) {
+void Recorder::finish(uint64_t polls, bool interrupted) {
   if (finished_) return;
   finished_ = true;
-  // The polls since the last input: a replay comes to where the session ended.
-  at(InputTime{polls, false});
+  if (interrupted) {
+    // The polls since the last input: a replay comes to where the session ended, and
+    // ends there too.
+    at(InputTime{polls, false});
+    line("end");
+  }
   line(kRecordEnd);
   out_.close();
 }

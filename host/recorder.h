@@ -41,10 +41,11 @@ class Recorder {
   void flush() const { out_.check(); }
   // Nothing was recorded: a record file made here goes again.
   void discard() { out_.discard(); }
-  // The session ended after `polls` input polls: the wait to there and the closing
-  // line. Throws std::runtime_error with the reason when the record could not be
-  // written. Only the first call writes.
-  void finish(uint64_t polls);
+  // The session ended after `polls` input polls: `interrupted` (the window closed,
+  // a signal) while the program ran, the wait to there and an `end` line; then the
+  // closing line. Throws std::runtime_error with the reason when the record could not
+  // be written. Only the first call writes.
+  void finish(uint64_t polls, bool interrupted);
 
  private:
   // The wait that brings a replay from the last input to this one.

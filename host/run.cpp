@@ -109,6 +109,7 @@ int run(const Options& options, const Program& program) {
 
   int status = 0;
   bool ended_itself = false;  // by exit_process, not by returning or a closed window
+  bool interrupted = false;   // by a closed window or a signal, while it ran
   pcv::install(&m);
   try {
     if (headless)
@@ -121,12 +122,18 @@ int run(const Options& options, const Program& program) {
     ended_itself = true;
   } catch (const WindowClosed&) {
     status = SessionSignals::received() != 0 ? SessionSignals::status() : 0;
+    interrupted = true;
   } catch (const Signalled&) {
     status = SessionSignals::status();
+    interrupted = true;
   } catch (const pcv::InputExhausted&) {
-    say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
-        " is used up and the program is still waiting for input");
-    status = kExitNoInput;
+    if (headless && headless->ended_with_record()) {
+      status = 0;  // as the recorded session ended there, by a close
+    } else {
+      say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
+          " is used up and the program is still waiting for input");
+      status = kExitNoInput;
+    }
   } catch (const std::exception& e) {
     say(e.what());
     status = kExitUsage;
@@ -155,7 +162,7 @@ int run(const Options& options, const Program& program) {
   }
   if (recorder) {
     try {
-      recorder->finish(m.input_polls());
+      recorder->finish(m.input_polls(), interrupted);
     } catch (const std::exception& e) {
       failed(e);
     }

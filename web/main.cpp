@@ -94,7 +94,7 @@ int main() {
     web::page_failed(e.what());
     return 2;
   }
-  if (recorder) recorder->finish(m.input_polls());
+  if (recorder) recorder->finish(m.input_polls(), false);
   web::page_exited(status, web::last_line(m.console.transcript()));
   return status;
 }

@@ -144,7 +144,7 @@ TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
       host::Recorder recorder(record, pcv::Config{});
       HurriedUser user(steps, &recorder);
       live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, program);
-      recorder.finish(live.polls);
+      recorder.finish(live.polls, false);
     }
     ASSERT_EQ(live.status, 0);
     host::HeadlessFrontend replay(host::load_script(record));
@@ -205,7 +205,7 @@ TEST(RecordReplay, AScreenshotInABlockReplaysAfterTheKeysReadInIt) {
     ScreenshotInABlock user(&recorder);
     const Outcome live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, echo);
     ASSERT_EQ(live.status, 0);
-    recorder.finish(live.polls);
+    recorder.finish(live.polls, false);
     shot = user.shot_vram;
   }
   std::string script = host_test::read_file(record);
