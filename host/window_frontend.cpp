@@ -211,7 +211,7 @@ WindowFrontend::~WindowFrontend() {
     quit_ = true;
   }
   if (x11::display_lost()) {
-    thread_.detach();  // parked in Xlib's handler for good
+    thread_.detach();  // on a dead connection: left alone to the process's end
     return;
   }
   wake();

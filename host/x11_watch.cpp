@@ -32,14 +32,19 @@ int on_error(Display*, XErrorEvent* e) {
   return 0;
 }
 
-int on_io_error(Display*) {
-  std::fputs("map-explorer: the connection to the display was lost\n", stderr);
-  g_lost = true;
+int on_io_error(Display* d) {
+  if (!g_lost.exchange(true)) std::fputs("map-explorer: the connection to the display was lost\n", stderr);
   g_gone = true;
   if (auto cb = g_lost_callback.load()) cb(g_lost_context.load());
-  // Returning would end the process before the record and transcript are written.
+  // The watched connection has an exit handler that returns: Xlib marks it dead and
+  // every later call on it returns at once, on whichever thread met the loss (the
+  // program's own, waking the window). On any other connection returning would end
+  // the process before the record and transcript are written.
+  if (d == g_display.load()) return 0;
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
+
+void stay_alive(Display*, void*) {}
 #endif
 }  // namespace
 
@@ -63,6 +68,7 @@ void watch(SDL_Window* window) {
   g_display = info.info.x11.display;
   XSetErrorHandler(on_error);
   XSetIOErrorHandler(on_io_error);
+  XSetIOErrorExitHandler(info.info.x11.display, stay_alive, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
   (void)window;

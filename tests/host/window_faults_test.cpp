@@ -1,0 +1,229 @@
+// The window under faults, on an X server of the test's own, with and without a window
+// manager: keys flooding the PC's queue, signals (also on a busy machine), a window
+// killed, the X server gone, the window's place on the desktop.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "fault_process.h"
+#include "host_test_util.h"
+
+namespace {
+
+using fault_test::installed;
+using fault_test::Process;
+using fault_test::Spawn;
+using fault_test::wait_until;
+using host_test::read_file;
+using host_test::TempDir;
+using host_test::write_file;
+
+const std::string kExe = std::string(MAPX_BINARY_DIR) + "/map-explorer";
+const std::string kDemo = MAPX_DEMO_EXE;
+
+// Xvfb on a display it picks, and openbox on it when asked for.
+class Server {
+ public:
+  Server(bool window_manager, const std::string& screen = "1280x1024x24") {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    Spawn s;
+    const std::string fd = std::to_string(fds[1]);
+    s.args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    x_ = std::make_unique<Process>(s);
+    close(fds[1]);
+    std::string number;
+    char buf[16];
+    for (;;) {
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    while (!number.empty() && number.back() == '\n') number.pop_back();
+    if (number.empty()) return;
+    display_ = ":" + number;
+    if (!window_manager) return;
+    Spawn w;
+    w.args = {"/usr/bin/openbox", "--sm-disable"};
+    w.env = {{"DISPLAY", display_}};
+    wm_ = std::make_unique<Process>(w);
+    if (!wait_until([&] { return wm_ready(); }, 10)) display_.clear();
+  }
+  ~Server() {
+    wm_.reset();
+    if (x_ && x_->running()) {
+      x_->signal(SIGTERM);
+      x_->wait(10);
+    }
+  }
+  const std::string& display() const { return display_; }
+  void kill_server() {
+    x_->signal(SIGKILL);
+    x_->wait(10);
+  }
+
+  // xdotool's output, under a time limit.
+  std::string xdo(const std::string& args) const {
+    std::string out;
+    const std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool " + args;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+      pclose(p);
+    }
+    return out;
+  }
+  // The window of the process, once it shows (not a window manager's frame of it).
+  std::string find_window(const Process& p, const std::string& title = "map-explorer - VGA") const {
+    std::string id;
+    wait_until(
+        [&] {
+          const std::string found =
+              xdo("search --pid " + std::to_string(p.pid()) + " --name '^" + title + "$' 2>/dev/null");
+          id = found.substr(0, found.find('\n'));
+          return !id.empty();
+        },
+        30);
+    return id;
+  }
+
+ private:
+  bool wm_ready() const {
+    const std::string cmd = "DISPLAY=" + display_ +
+                            " timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    return std::system(cmd.c_str()) == 0;
+  }
+  std::unique_ptr<Process> x_, wm_;
+  std::string display_;
+};
+
+bool tools() { return installed("Xvfb") && installed("xdotool") && installed("xprop"); }
+
+Spawn in_window(const Server& x, const TempDir& dir, const std::string& exe, std::vector<std::string> args) {
+  Spawn s;
+  s.args = {exe};
+  s.args.insert(s.args.end(), args.begin(), args.end());
+  s.dir = dir.path().string();
+  s.err = dir.file("err.txt");
+  // The display libraries keep allocations to the end; no leak check for the window.
+  s.env = {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  return s;
+}
+
+// The replay of a record: its console text.
+std::string replay(const TempDir& dir, const std::string& exe, const std::string& record) {
+  Spawn s;
+  s.args = {exe, "--headless", record, "--transcript", "replay.txt"};
+  s.dir = dir.path().string();
+  s.err = dir.file("replay-err.txt");
+  s.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  Process p(s);
+  EXPECT_EQ(p.wait(60), 0) << read_file(dir.file("replay-err.txt"));
+  return read_file(dir.file("replay.txt"));
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class WindowFaults : public testing::TestWithParam<bool> {};  // with a window manager
+
+// While the zoom box waits for a click, keys fill the PC's queue: the rest are dropped
+// and F12 (a host key) still takes its screenshot at once; the record holds only the
+// keys the machine took and replays to the same console text.
+TEST_P(WindowFaults, KeysThatDoNotFitAreDroppedAndHostKeysStillWork) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  TempDir dir;
+  Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find('\n') != std::string::npos; }, 30));
+  const std::string id = x.find_window(p);
+  ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+  x.xdo("windowfocus " + id);
+  x.xdo("key --window " + id + " 1");
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key 1") != std::string::npos; }, 20));
+  x.xdo("key --window " + id + " space");
+  x.xdo("key --window " + id + " z");
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key z") != std::string::npos; }, 20));
+  x.xdo("type --window " + id + " --delay 5 aaaaaaaaaaaaaaaaaaaaaaaaa");  // 25
+  x.xdo("key --window " + id + " F12");
+  EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(dir.file("map-explorer-0001.png")); }, 20))
+      << "the screenshot waited behind the keys";
+  x.xdo("windowclose " + id);
+  EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
+  const std::string record = read_file(dir.file("rec.txt"));
+  EXPECT_LE(count(record, "key a\n"), 15u) << record;
+  EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
+  EXPECT_EQ(replay(dir, kExe, "rec.txt"), read_file(dir.file("t.txt")));
+}
+
+// SIGHUP, SIGTERM, SIGINT and SIGPIPE close the window as a close does: at once, the
+// record and the transcript complete, the signal in the status; also with every core
+// busy.
+TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  for (const bool loaded : {false, true}) {
+    for (const int sig : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (loaded ? ", loaded" : ""));
+      TempDir dir;
+      std::unique_ptr<fault_test::Load> load;
+      if (loaded) load = std::make_unique<fault_test::Load>();
+      Process p(in_window(x, dir, kDemo, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+      // The program runs once its window is made for good (SDL may make it again for
+      // its renderer): then it is the one to type into.
+      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find("ESC to leave.") != std::string::npos; }, 30));
+      const std::string id = x.find_window(p);
+      ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+      x.xdo("type --window " + id + " --delay 20 ab");
+      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key b") != std::string::npos; }, 30));
+      p.signal(sig);
+      EXPECT_EQ(p.wait(30), 128 + sig) << read_file(dir.file("err.txt"));
+      const std::string record = read_file(dir.file("rec.txt"));
+      EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
+      load.reset();
+      EXPECT_EQ(replay(dir, kDemo, "rec.txt"), read_file(dir.file("t.txt")));
+    }
+  }
+}
+
+// A display connection lost (the window killed by the server, or the server gone)
+// ends the program at once with status 0, the record complete.
+TEST_P(WindowFaults, ALostDisplayEndsAtOnce) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+  for (const bool kill_server : {false, true}) {
+    SCOPED_TRACE(kill_server ? "server killed" : "windowkill");
+    Server x(GetParam());
+    ASSERT_FALSE(x.display().empty());
+    TempDir dir;
+    Process p(in_window(x, dir, kDemo, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+    ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find("ESC to leave.") != std::string::npos; }, 30));
+    const std::string id = x.find_window(p);
+    ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+    if (kill_server)
+      x.kill_server();
+    else
+      x.xdo("windowkill " + id);
+    EXPECT_EQ(p.wait(30), 0) << "still running (or not a close): " << read_file(dir.file("err.txt"));
+    EXPECT_NE(read_file(dir.file("err.txt")).find("the connection to the display was lost"), std::string::npos);
+    EXPECT_TRUE(read_file(dir.file("rec.txt")).ends_with("\n# end of record\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowFaults, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "WindowManager" : "Bare"; });
+
+}  // namespace
