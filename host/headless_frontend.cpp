@@ -246,7 +246,7 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
     }
     case Command::Op::shot: {
       pcv::Frame f;
-      pcv::render_frame(m, f);
+      pcv::render_still(m, f);
       write_png(c.path, f);
       break;
     }

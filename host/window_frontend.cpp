@@ -319,7 +319,7 @@ void WindowFrontend::screenshot(const pcv::Machine& m, bool as_shown, InputTime 
     std::error_code ec;
     if (std::filesystem::exists(name, ec) || ec) continue;
     pcv::Frame shot;
-    pcv::render_frame(m, shot);
+    pcv::render_still(m, shot);
     if (as_shown) {
       // The monitor's shape in square pixels, at the window's whole scale.
       int bw = 0, bh = 0;

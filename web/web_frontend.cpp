@@ -175,7 +175,7 @@ bool WebFrontend::yield(pcv::Machine& m, int ms) {
 
 void WebFrontend::screenshot(const pcv::Machine& m, host::InputTime at) {
   pcv::Frame f;
-  pcv::render_frame(m, f);
+  pcv::render_still(m, f);
   page_screenshot(f, host::vram_bytes(m));
   if (recorder_ != nullptr) recorder_->screenshot(at, "page screenshot");
 }

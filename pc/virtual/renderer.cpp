@@ -6,7 +6,10 @@
 namespace pcv {
 
 RowSpan render_screen(const Machine& m, Frame& out, RowSpan rows) {
-  const uint32_t frames = m.frame_count();
+  return render_screen_at(m, out, m.frame_count(), rows);
+}
+
+RowSpan render_screen_at(const Machine& m, Frame& out, uint32_t frames, RowSpan rows) {
   if (m.ega.present()) return m.ega.render(out, m.fonts, frames, rows);
   if (m.mono.present()) return m.mono.render(out, m.fonts, frames, rows);
   if (m.cga.present()) return m.cga.render(out, m.fonts, frames, rows);

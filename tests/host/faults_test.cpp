@@ -378,4 +378,23 @@ TEST(OutputFiles, AFailedWriteToADeviceLeavesTheDevice) {
   EXPECT_EQ(folder(dir), std::vector<std::string>{"full"});
 }
 
+// Every screenshot takes the blink clock's first phase: the text cursor shows in it
+// whatever the phase of the moment.
+TEST(Screenshots, TakeTheFirstBlinkPhase) {
+  pcv::Machine m{pcv::Config{}};
+  pcv::install(&m);
+  pc::con_puts("A text screen with its cursor");
+  pcv::install(nullptr);
+  pcv::Frame first, still, now;
+  pcv::render_frame(m, first);
+  for (int frame = 1; frame <= 40; ++frame) {
+    m.advance_frame();
+    pcv::render_still(m, still);
+    pcv::render_frame(m, now);
+    EXPECT_TRUE(still.pixels == first.pixels) << frame;
+    // The cursor is off for 8 frames in 16.
+    EXPECT_EQ(now.pixels == first.pixels, (frame / 8) % 2 == 0) << frame;
+  }
+}
+
 }  // namespace

@@ -167,6 +167,46 @@ TEST_P(WindowFaults, KeysThatDoNotFitAreDroppedAndHostKeysStillWork) {
   EXPECT_EQ(replay(dir, kExe, "rec.txt"), read_file(dir.file("t.txt")));
 }
 
+// F12 on a text screen at any moment (the cursor's blink in either phase) saves the
+// same picture as a headless shot at its place in the record.
+TEST_P(WindowFaults, TextScreenshotsMatchTheReplay) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  TempDir dir;
+  Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find('\n') != std::string::npos; }, 30));
+  const std::string id = x.find_window(p);
+  ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+  constexpr int kShots = 6;
+  for (int i = 1; i <= kShots; ++i) {
+    x.xdo("key --window " + id + " F12");
+    char name[32];
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir.file(name)); }, 20)) << name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(45));  // another phase, now and then
+  }
+  x.xdo("key --window " + id + " Escape");
+  EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
+  std::string script = read_file(dir.file("rec.txt"));
+  for (int i = 1; i <= kShots; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    const std::string comment = std::string("# screenshot ") + name;
+    const size_t at = script.find(comment);
+    ASSERT_NE(at, std::string::npos) << script;
+    script.replace(at, comment.size(), "shot replay-" + std::string(name));
+  }
+  write_file(dir.file("replay.txt"), script);
+  replay(dir, kExe, "replay.txt");
+  for (int i = 1; i <= kShots; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    EXPECT_EQ(read_file(dir.file(name)), read_file(dir.file(std::string("replay-") + name))) << name;
+  }
+}
+
 // SIGHUP, SIGTERM, SIGINT and SIGPIPE close the window as a close does: at once, the
 // record and the transcript complete, the signal in the status; also with every core
 // busy.
