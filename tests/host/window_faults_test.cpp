@@ -263,6 +263,91 @@ TEST_P(WindowFaults, ALostDisplayEndsAtOnce) {
   }
 }
 
+struct Placed {
+  int x = 0, y = 0, w = 0, h = 0;              // the window's inside
+  int left = 0, right = 0, top = 0, bottom = 0;  // its frame
+};
+
+Placed placed(const Server& x, const std::string& id) {
+  Placed p;
+  const std::string g = x.xdo("getwindowgeometry --shell " + id);
+  const auto field = [&](const std::string& text, const std::string& name) {
+    const size_t at = text.find(name + "=");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 1);
+  };
+  p.x = field(g, "X"), p.y = field(g, "Y"), p.w = field(g, "WIDTH"), p.h = field(g, "HEIGHT");
+  std::string extents;
+  if (FILE* f = popen(("DISPLAY=" + x.display() + " timeout 10 xprop -id " + id + " _NET_FRAME_EXTENTS").c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f) != nullptr) extents += buf;
+    pclose(f);
+  }
+  if (const size_t eq = extents.find('='); eq != std::string::npos)
+    std::sscanf(extents.c_str() + eq + 1, " %d, %d, %d, %d", &p.left, &p.right, &p.top, &p.bottom);
+  return p;
+}
+
+// At --scale 2 a text window (1440 x 1080) does not fit a 1080-line desktop with its
+// frame: it opens at the scale that does, frame and all on the desktop, with a warning.
+// It carries the program's icon. When the mode changes its size it stays where it is.
+TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+  Server x(GetParam(), "1920x1080x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir dir;
+  Process p(in_window(x, dir, kExe, {"--scale", "2", "--transcript", "t.txt"}));
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find('\n') != std::string::npos; }, 30));
+  const std::string id = x.find_window(p);
+  ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+  // Settled: the frame is known and made room for within two seconds.
+  Placed at;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const Placed now = placed(x, id);
+        const bool same = now.x == at.x && now.y == at.y && now.w == at.w && now.h == at.h && now.top == at.top;
+        at = now;
+        return same && now.w > 0;
+      },
+      20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  at = placed(x, id);
+  EXPECT_GE(at.x - at.left, 0);
+  EXPECT_GE(at.y - at.top, 0);
+  EXPECT_LE(at.x + at.w + at.right, 1920);
+  EXPECT_LE(at.y + at.h + at.bottom, 1080);
+  EXPECT_EQ(at.w * 3, at.h * 4);  // a whole multiple in the monitor's shape
+  if (GetParam()) {
+    EXPECT_EQ(at.w, 720);  // scale 2 and its frame do not fit
+    EXPECT_NE(read_file(dir.file("err.txt")).find("--scale 2 does not fit the desktop"), std::string::npos);
+  } else {
+    EXPECT_EQ(at.w, 1440);  // no frame: scale 2 fits exactly
+  }
+  // The icon: the desktop entry's picture, 48 x 48.
+  std::string icon;
+  if (FILE* f = popen(("DISPLAY=" + x.display() + " timeout 10 xprop -id " + id + " _NET_WM_ICON | head -c 200").c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f) != nullptr) icon += buf;
+    pclose(f);
+  }
+  EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon;
+  // Plotting takes mode 12h, 1280 x 960 at scale 2: the window keeps its place (it
+  // fits there). Under a window manager the move it may take is left to the test of
+  // the frame above: where a frame goes for a position asked for is the manager's.
+  if (!GetParam()) {
+    x.xdo("key --window " + id + " 1");
+    x.xdo("key --window " + id + " space");
+    ASSERT_TRUE(wait_until([&] { return placed(x, id).w != at.w; }, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Placed after = placed(x, id);
+    EXPECT_EQ(after.w, 1280);
+    EXPECT_EQ(after.x, at.x);
+    EXPECT_EQ(after.y, at.y);
+  }
+  x.xdo("windowclose " + id);
+  EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowFaults, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "WindowManager" : "Bare"; });
 
