@@ -135,7 +135,10 @@ TEST(FaultsHeadless, ADisplayWithoutAServerIsNoDisplay) {
     SCOPED_TRACE(driver);
     TempDir dir;
     Spawn s = explorer(dir, {"--record", "r.txt"});
-    s.env = {{"DISPLAY", ":199"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", driver}};
+    // SDL was started: the display libraries keep allocations to the end, so no leak
+    // check (as for every window).
+    s.env = {{"DISPLAY", ":199"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", driver},
+             {"ASAN_OPTIONS", "detect_leaks=0"}};
     Process p(s);
     EXPECT_EQ(p.wait(30), 2);
     const std::string err = read_file(dir.file("err.txt"));
