@@ -160,7 +160,7 @@ std::string usage() {
          "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"
          "  --tour DIR         no window: the built-in tour of the three maps and a zoom,\n"
          "                     pictures written into DIR (made if missing)\n"
-         "  --transcript FILE  write the console text to FILE at the end\n"
+         "  --transcript FILE  write the console text to FILE as it goes\n"
          "  --record FILE      record the window's input as a headless script\n"
          "  --help             show this text and exit\n"
          "  --version          show the version and exit\n"
