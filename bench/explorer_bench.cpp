@@ -69,8 +69,9 @@ struct Start {
   }
 };
 
-// One iterate() run of kPoints cycles on a fresh machine; returns its seconds.
-double loop_seconds(const Screen& s, explorer::MapFn map, const Start& start) {
+// One iterate() run of `points` cycles on a fresh machine; returns its seconds.
+double loop_seconds(const Screen& s, explorer::MapFn map, const Start& start,
+                    int points = kPoints) {
   pcv::Config config;
   config.adapter = s.adapter;
   pcv::Machine m(config);
@@ -81,7 +82,7 @@ double loop_seconds(const Screen& s, explorer::MapFn map, const Start& start) {
   std::string script = "key Space\n";
   if (start.click)
     script += "wait 2\nclick " + std::to_string(start.c) + " " + std::to_string(start.r) + "\n";
-  script += "wait " + std::to_string(2 * kPoints) + "\nkey Esc\n";
+  script += "wait " + std::to_string(2 * points) + "\nkey Esc\n";
   host::HeadlessFrontend frontend(host::parse_script(script, "benchmark"));
   frontend.attach(m);
   explorer::resetmouse();
@@ -148,13 +149,13 @@ enum class Map { henon, kam };
 
 // The same orbit and pixels, straight into memory; returns its seconds.
 template <bool Planar, Map kMap>
-double baseline_seconds(const Screen& s, const Start& start) {
+double baseline_seconds(const Screen& s, const Start& start, int points = kPoints) {
   const View v(s);
   const int width = s.width, height = s.height;
   const double a = explorer::henon_a, b = explorer::henon_b;
   const auto t0 = std::chrono::steady_clock::now();
   double x = start.x(s), y = start.y(s);
-  for (int i = 0; i < kPoints; ++i) {
+  for (int i = 0; i < points; ++i) {
     plot<Planar>(to_device(x, v.xs, v.ox), to_device(y, v.ys, v.oy), width, height);
     const double x0 = x;
     if constexpr (kMap == Map::henon) {
@@ -212,5 +213,41 @@ BENCHMARK(BM_iterate_henon_mode12h)->Iterations(3)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_iterate_henon_mode4)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_iterate_kam_mode12h)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_iterate_kam_mode4)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// One run of the loop, or of the baseline, for the number of points the argument gives,
+// and nothing else: scripts/bench-instructions.sh runs each under callgrind at two
+// lengths and divides the difference of the instruction counts by the difference of
+// the points, which takes out the start and the end and leaves the cost of a point,
+// a figure that does not depend on the machine's load. Timed, they are one run each.
+void BM_points(benchmark::State& state, const Screen& s, const Start& start, Map map,
+               bool baseline) {
+  const int points = static_cast<int>(state.range(0));
+  const bool planar = s.adapter == pcv::Adapter::vga;
+  for (auto _ : state) {
+    if (!baseline)
+      loop_seconds(s, map == Map::henon ? explorer::henonstrange : explorer::KAMtorus, start,
+                   points);
+    else if (map == Map::henon)
+      planar ? baseline_seconds<true, Map::henon>(s, start, points)
+             : baseline_seconds<false, Map::henon>(s, start, points);
+    else
+      planar ? baseline_seconds<true, Map::kam>(s, start, points)
+             : baseline_seconds<false, Map::kam>(s, start, points);
+  }
+  state.SetItemsProcessed(state.iterations() * points);
+}
+// The two lengths the script counts.
+#define MAPX_POINTS_BENCHMARK(name, ...)                                                 \
+  BENCHMARK_CAPTURE(BM_points, name, __VA_ARGS__)->Arg(100'000)->Arg(200'000)->Iterations(1) \
+      ->Unit(benchmark::kMillisecond)
+MAPX_POINTS_BENCHMARK(henon_mode12h, kVga, Start{}, Map::henon, false);
+MAPX_POINTS_BENCHMARK(henon_mode4, kCga, Start{}, Map::henon, false);
+MAPX_POINTS_BENCHMARK(kam_mode12h, kVga, kKamVga, Map::kam, false);
+MAPX_POINTS_BENCHMARK(kam_mode4, kCga, kKamCga, Map::kam, false);
+MAPX_POINTS_BENCHMARK(base_henon_mode12h, kVga, Start{}, Map::henon, true);
+MAPX_POINTS_BENCHMARK(base_henon_mode4, kCga, Start{}, Map::henon, true);
+MAPX_POINTS_BENCHMARK(base_kam_mode12h, kVga, kKamVga, Map::kam, true);
+MAPX_POINTS_BENCHMARK(base_kam_mode4, kCga, kKamCga, Map::kam, true);
+#undef MAPX_POINTS_BENCHMARK
 
 }  // namespace

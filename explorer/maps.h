@@ -14,6 +14,11 @@ extern double kamangle;  // rotation angle of the KAM torus, radians
 extern double henon_a;
 extern double henon_b;
 
+// Puts the parameters back to their values at load, as the library's
+// _reset_library_state does for its own; for tests, which start each case from a freshly
+// loaded program.
+void reset_parameters();
+
 // x' = |x| + (1 - y), y' = x.
 void gingerbreadman(double* x, double* y);
 // The shear (x, y) -> (x, y - x^2) followed by a rotation through `kamangle`.

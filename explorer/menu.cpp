@@ -1,6 +1,9 @@
 #include "explorer/menu.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "explorer/console.h"
 #include "explorer/maps.h"
@@ -20,33 +23,130 @@ constexpr int kText = 0;
 
 constexpr double from_bits(uint64_t b) { return __builtin_bit_cast(double, b); }
 
-// The default view of each map, by menu key. K is the initial angle's own double; the
-// view does not follow a typed angle.
+// A question the menu asks before a run: the prompt (a format showing the current
+// value) and the parameter a typed number replaces.
+struct Prompt {
+  const char* format;
+  double* parameter;
+};
+constexpr int kMaxPrompts = 2;
+
+// One map of the menu: its name there, the map, what is asked before a run (in order;
+// rows with fewer questions end with empty ones), and the default view. K is the
+// initial angle's own double; the view does not follow a typed angle.
 struct MapEntry {
+  const char* name;
   MapFn map;
+  Prompt prompts[kMaxPrompts];
   double xmin, xmax, ymin, ymax;
 };
 constexpr double kK = from_bits(0x3FF4CCCCCCCCCCCC);
 constexpr double kMinusK = from_bits(0xBFF4CCCCCCCCCCCC);
-constexpr MapEntry kMaps[3] = {
-    {gingerbreadman, -6.0, 11.0, -7.0, 12.0},
-    {KAMtorus, kMinusK, kK, kMinusK, kK},
-    {henonstrange, -1.5, 1.5, from_bits(0xBFE6666666666666), from_bits(0x3FE6666666666666)},
+// The menu key of a row is its number, from 1.
+constexpr MapEntry kMaps[] = {
+    {"Gingerbreadman", gingerbreadman, {}, -6.0, 11.0, -7.0, 12.0},
+    {"KAM torus", KAMtorus,
+     {{"Enter angle parameter for KAM torus (currently %g)\n", &kamangle}},
+     kMinusK, kK, kMinusK, kK},
+    {"Henon's strange attractor", henonstrange,
+     {{"Enter parameter \"a\" for Henon attractor (currently %g)\n", &henon_a},
+      {"Enter parameter \"b\" (currently %g)\n", &henon_b}},
+     -1.5, 1.5, from_bits(0xBFE6666666666666), from_bits(0x3FE6666666666666)},
 };
+constexpr int kMapCount = sizeof kMaps / sizeof kMaps[0];
+static_assert(kMapCount >= 1 && kMapCount <= 9, "a map is chosen by one digit");
+
+constexpr char menu_key(int index) { return static_cast<char>('1' + index); }
+
+#ifdef MAPX_MAP_FUNCTIONS
+// The page's build leaves the maps out of its Asyncify instrumentation by name, taking
+// the names from maps.h (explorer/CMakeLists.txt): every map of the table is one of them.
+// Functions are told apart as template arguments, which every compiler settles while
+// compiling (comparing their addresses is not a constant expression everywhere).
+template <MapFn F>
+struct MapTag {};
+template <MapFn... Declared>
+struct DeclaredMaps {
+  template <MapFn F>
+  static constexpr bool has = (std::is_same_v<MapTag<F>, MapTag<Declared>> || ...);
+};
+template <std::size_t... Row>
+constexpr bool all_maps_declared(std::index_sequence<Row...>) {
+  return (DeclaredMaps<MAPX_MAP_FUNCTIONS>::has<kMaps[Row].map> && ...);
+}
+static_assert(all_maps_declared(std::make_index_sequence<kMapCount>{}),
+              "declare every map of the menu in maps.h as void name(double* x, double* y);");
+#endif
+
+// The menu's two pieces of text, made from the table when the program is compiled: the
+// list of maps, then the line that names their keys. Each goes out in one console call.
+constexpr auto write_map_list = [](auto& out) {
+  out.add("MENU\n\n");
+  for (int i = 0; i < kMapCount; ++i) {
+    out.add(" ");
+    out.add(menu_key(i));
+    out.add(". ");
+    out.add(kMaps[i].name);
+    out.add("\n");
+  }
+};
+constexpr auto write_key_line = [](auto& out) {
+  out.add("\n\nSelect ");
+  for (int i = 0; i < kMapCount; ++i) {
+    if (i > 0) out.add(",");
+    out.add(menu_key(i));
+  }
+  out.add(" or ESC to exit.\n\n");
+};
+
+struct Count {
+  int length = 0;
+  constexpr void add(char) { ++length; }
+  constexpr void add(const char* s) {
+    while (*s++ != '\0') ++length;
+  }
+};
+struct Fill {
+  char* next;
+  constexpr void add(char c) { *next++ = c; }
+  constexpr void add(const char* s) {
+    while (*s != '\0') add(*s++);
+  }
+};
+template <int Length>
+struct Text {
+  char chars[Length + 1];  // and the NUL
+};
+template <auto Write>
+constexpr auto make_text() {
+  constexpr int length = [] {
+    Count c;
+    Write(c);
+    return c.length;
+  }();
+  Text<length> text{};
+  Fill fill{text.chars};
+  Write(fill);
+  return text;
+}
+constexpr auto kMapList = make_text<write_map_list>();
+constexpr auto kKeyLine = make_text<write_key_line>();
 
 // A line of up to 511 characters and its NUL; the console refuses keys past that.
 constexpr int kLineSize = 512;
 
 // Shows the prompt with the current value; a typed number other than zero replaces
 // it. An empty answer, end of input, text without a number, 0 and -0 keep it.
-void ask(const char* prompt, double* parameter, char (&line)[kLineSize]) {
-  pc::con_printf(prompt, *parameter);
+void ask(const Prompt& prompt, char (&line)[kLineSize]) {
+  pc::con_printf(prompt.format, *prompt.parameter);
   if (pc::con_getline(line, kLineSize) < 0) line[0] = '\0';
   const double value = text_to_double(line);
-  if (value != 0.0) *parameter = value;
+  if (value != 0.0) *prompt.parameter = value;
 }
 
-void run(const MapEntry& entry) {
+void run(const MapEntry& entry, char (&line)[kLineSize]) {
+  for (const Prompt& prompt : entry.prompts)
+    if (prompt.format != nullptr) ask(prompt, line);
   xmin = entry.xmin;
   xmax = entry.xmax;
   ymin = entry.ymin;
@@ -62,28 +162,13 @@ void mainmenu() {
     gfx::screen(kText);
     cls();
     curs_pos(1, 3);
-    pc::con_puts("MENU\n\n 1. Gingerbreadman\n 2. KAM torus\n 3. Henon's strange attractor\n");
-    pc::con_puts("\n\nSelect 1,2,3 or ESC to exit.\n\n");
+    pc::con_puts(kMapList.chars);
+    pc::con_puts(kKeyLine.chars);
     // An extended key arrives as 0 (which redraws the menu) and then its scan code,
     // judged like a character: Alt+N (31h) chooses map 1, Alt+M (32h) map 2.
-    switch (pc::con_getch()) {
-      case '1':
-        run(kMaps[0]);
-        break;
-      case '2':
-        ask("Enter angle parameter for KAM torus (currently %g)\n", &kamangle, line);
-        run(kMaps[1]);
-        break;
-      case '3':
-        ask("Enter parameter \"a\" for Henon attractor (currently %g)\n", &henon_a, line);
-        ask("Enter parameter \"b\" (currently %g)\n", &henon_b, line);
-        run(kMaps[2]);
-        break;
-      case kEsc:
-        return;
-      default:
-        break;
-    }
+    const int key = pc::con_getch();
+    if (key == kEsc) return;
+    if (key >= menu_key(0) && key < menu_key(kMapCount)) run(kMaps[key - menu_key(0)], line);
   }
 }
 

@@ -101,7 +101,9 @@ void iterate(MapFn map) {
     }
 
     const uint16_t buttons = mouse_status(&mx, &my);
-    if (buttons != 0 || mx != last_x || my != last_y) {
+    // A button held or the mouse moved, told apart from nothing in one test: the cycle
+    // asks once per point, and nearly always finds nothing.
+    if ((buttons | static_cast<uint16_t>(mx ^ last_x) | static_cast<uint16_t>(my ^ last_y)) != 0) {
       if (!cursor_shown) {
         showmouse();
         cursor_shown = true;

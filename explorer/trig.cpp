@@ -1,12 +1,12 @@
-// Two ways to one result. The quick one: the argument brought to r = x - q pi/2 with
-// |r| <= pi/4 (three pieces of pi/2 below 2^20, the exact reduction above), then
-// sin r and cos r from a table of sines and cosines at multiples of 1/64 and short
-// series in the rest, within about 2^-66 relative; a test tells whether that is close
-// enough to decide the rounding. When it is not (about 0.15% of calls), the
-// slow one: the exact reduction (x is an integer times a power of two, and that
-// integer times a window of bits of 2/pi gives x 2/pi mod 4 in fixed point, no
-// cancellation losing what the window's 222 fraction bits hold) and Taylor series in
-// r^2 summed in double-double, within about 2^-100 relative before the final rounding.
+// Two ways to one result. The quick one, below 2^20: the argument brought to
+// x = m pi/256 + t with |t| <= pi/512 (two or three pieces of pi/256), then the sine and
+// cosine of m pi/256 from a table of a quarter turn and short series in t, within about
+// 2^-65 relative; a test tells whether that is close enough to decide the rounding.
+// Where it is not (about 0.16% of calls), and above 2^20, the slow one: the exact
+// reduction (x is an integer times a power of two, and that integer times a window of
+// bits of 2/pi gives x 2/pi mod 4 in fixed point, no cancellation losing what the
+// window's 222 fraction bits hold) and Taylor series in r^2 summed in double-double,
+// within about 2^-100 relative before the final rounding.
 #include "explorer/trig.h"
 
 #include <bit>
@@ -185,140 +185,173 @@ double cos_series(DD r) {
   return add({1.0, 0.0}, mul(z, series(kCosDD, kCosTail, z))).hi;
 }
 
-// The quick reduction below 2^20: r = ((x - k C1) - k C2) - k C3, where C1 and C2 hold
-// 31 and 32 bits of pi/2 (so that k C1 and k C2 are exact and x - k C1 cancels
-// exactly) and C3 the next 53; the pieces miss pi/2 by 2^-122. r is within 2^-96;
-// false where that is too little of r (x near a multiple of pi/2).
-constexpr double kQuickLimit = 1048576.0;  // 2^20
-bool reduce_quick(double x, Reduced* out) {
-  if (x < 0.78) {
-    *out = {0, {x, 0.0}};
-    return true;
-  }
-  if (x >= kQuickLimit) return false;
-  constexpr double kTwoOverPiD = __builtin_bit_cast(double, uint64_t{0x3FE45F306DC9C883});
-  constexpr double kC1 = __builtin_bit_cast(double, uint64_t{0x3FF921FB54400000});
-  constexpr double kC2 = __builtin_bit_cast(double, uint64_t{0x3DD0B4611A600000});
-  constexpr double kC3 = __builtin_bit_cast(double, uint64_t{0x3BA3198A2E037073});
-  const auto k = static_cast<int32_t>(x * kTwoOverPiD + 0.5);
-  const double kd = k;
-  const DD r2 = two_sum(x - kd * kC1, -(kd * kC2));
-  const DD r = fast_two_sum(r2.hi, r2.lo - kd * kC3);
-  if (magnitude(r.hi) < 9.5367431640625e-07) return false;  // 2^-20
-  *out = {static_cast<unsigned>(k) & 3, r};
-  return true;
-}
+uint64_t bits_of(double v) { return __builtin_bit_cast(uint64_t, v); }
+// v with its sign bit flipped when s is 1.
+double flip_sign(double v, uint64_t s) { return from_bits(bits_of(v) ^ (s << 63)); }
 
-// sin and cos of i/64, i = 0..51, as double-doubles: sin hi, lo, cos hi, lo.
-constexpr uint64_t kTable[52][4] = {
-    {0x0000000000000000, 0x0000000000000000, 0x3FF0000000000000, 0x0000000000000000},
-    {0x3F8FFFAAAAEEEED5, 0xBC02AB639A9F0776, 0x3FEFFF000155549F, 0x3C828A28A03A5EF3},
-    {0x3F9FFEAAAEEEE86F, 0xBC3CD406FB224AE2, 0x3FEFFC00155527D3, 0xBC83B54492D89B5B},
-    {0x3FA7FDC01032FBA9, 0xBC4599BDF46E997A, 0x3FEFF7006BFDF99F, 0xBC78B3B560648D5F},
-    {0x3FAFFAAAEEED4EDB, 0xBC42D16D32684B69, 0x3FEFF0015549F4D3, 0x3C8328387B99426F},
-    {0x3FB3FACB12D1755B, 0xBC5921915299468B, 0x3FEFE7034129EF6F, 0xBC6CBF4337C96F97},
-    {0x3FB7F701032550E4, 0x3C3AFC2D1800501A, 0x3FEFDC06BF7E6B9B, 0x3C831902B535F8DB},
-    {0x3FBBF1B78568391D, 0x3C5E91841DEA4CC8, 0x3FEFCF0C800E99B1, 0x3C6EA3D786D186AC},
-    {0x3FBFEAAEEE86EE36, 0xBC4AFCB2BCC6F03B, 0x3FEFC015527D5BD3, 0x3C8B68F35094EFB8},
-    {0x3FC1F0D3D7AFCEAF, 0xBC66EF95099769A5, 0x3FEFAF22263C4BD3, 0xBC552ACE133A2769},
-    {0x3FC3EB312C5D66CB, 0x3C647D666B66CB91, 0x3FEF9C340A7CC428, 0x3C8C5B6B063B7462},
-    {0x3FC5E44FCFA126F3, 0xBC66F443063F89B6, 0x3FEF874C2E1EECF6, 0xBC8C6514E1332B16},
-    {0x3FC7DC102FBAF2B5, 0x3C45AB50E23C97C3, 0x3FEF706BDF9ECE1C, 0xBC8698C80C36DCB4},
-    {0x3FC9D252D0CEC312, 0x3C59C43D80B1137D, 0x3FEF57948CFF6797, 0x3C6E3A0D3E03B1D4},
-    {0x3FCBC6F84EDC6199, 0x3C69C1A56A7B0CAB, 0x3FEF3CC7C3B3D16E, 0xBC621A3AD28A3494},
-    {0x3FCDB9E15FB5A5D0, 0xBC632E20D6CC6FC2, 0x3FEF20073086649F, 0x3C7B940416C1984B},
-    {0x3FCFAAEED4F31577, 0xBC615D88508E32B8, 0x3FEF01549F7DEEA1, 0x3C8D3C1E99E5CAFD},
-    {0x3FD0CD00CEF36436, 0xBC79FB0A0C93E2B4, 0x3FEEE0B1FBC0F11C, 0xBC4BFD2380BBC3B1},
-    {0x3FD1C37D64C6B876, 0x3C746076FE0DCFF4, 0x3FEEBE214F76EFA8, 0xBC802F9F12BA543E},
-    {0x3FD2B8DDC43EB49F, 0x3C61553899F2D807, 0x3FEE99A4C3A7CD83, 0xBC82264B1BC53CE8},
-    {0x3FD3AD129769D3D8, 0x3C003D550487839A, 0x3FEE733EA0193D40, 0xBC86428B3546CE13},
-    {0x3FD4A00C9B0F3D20, 0x3C7823BA6BB08EAD, 0x3FEE4AF14B2A449C, 0xBC868CA02E8A6833},
-    {0x3FD591BC9FA2F597, 0x3C67C74BAC3FE0CB, 0x3FEE20BF49ACD6C1, 0xBC5660AEC7EF636B},
-    {0x3FD682138A38D7F7, 0xBC7D889202444AAD, 0x3FEDF4AB3EBD875E, 0xBC8E2D8A7E6736C4},
-    {0x3FD7710255764214, 0xBC66EAD7314BB6CE, 0x3FEDC6B7EB995912, 0x3C54B364776DCD35},
-    {0x3FD85E7A12826949, 0x3C78A40E9B5FACE0, 0x3FED96E82F71A9DC, 0x3C8FF61BD5D2039D},
-    {0x3FD94A6BE9F546C5, 0xBC769CE13E683F58, 0x3FED653F073E4040, 0xBC876236434BEC37},
-    {0x3FDA34C91CC50CCA, 0xBC5A310E3B50CECD, 0x3FED31BF8D8D7C06, 0x3C7E60DD3089CBDD},
-    {0x3FDB1D8305321617, 0xBC7AE242CB99F519, 0x3FECFC6CFA52AD9F, 0x3C88B5B5508F2A0D},
-    {0x3FDC048B17B140A3, 0x3C619FE6757E9FA7, 0x3FECC54AA2B2972E, 0x3C64EE162BA83A98},
-    {0x3FDCE9D2E3D4A51F, 0xBC62FC8A12DAE298, 0x3FEC8C5BF8CE1A84, 0x3C7AB3D1A1590123},
-    {0x3FDDCD4C15329C9A, 0x3C70D4C6E171FD9A, 0x3FEC51A48B8B175E, 0xBC61BBB43B9AA880},
-    {0x3FDEAEE8744B05F0, 0xBC5789B43C9B027D, 0x3FEC1528065B7D50, 0xBC8892111312E828},
-    {0x3FDF8E99E76ABC97, 0x3C59D950AF2D00A3, 0x3FEBD6EA310294F5, 0x3C731BBCC88C109D},
-    {0x3FE0362939C69955, 0xBC82D8CD78397B01, 0x3FEB96EEEF58840E, 0x3C545A3CC78FADE0},
-    {0x3FE0A4021E9E1001, 0xBC86F643A13914F6, 0x3FEB553A410C104E, 0x3C58FF7947027A15},
-    {0x3FE110D0C4B69C3B, 0x3C8D918998809981, 0x3FEB11D04162A4C6, 0x3C71DD561EFBC0C2},
-    {0x3FE17C8E5F2EEDB0, 0x3C635E57102E2488, 0x3FEACCB526F69DE5, 0x3C88FB6A8DD6B6CC},
-    {0x3FE1E7343236574C, 0x3C722A3FA4F41D5A, 0x3FEA85ED4373E02D, 0x3C69BE06385EC792},
-    {0x3FE250BB93788BBB, 0x3C7EA3D02457BCCE, 0x3FEA3D7D0352BDCF, 0xBC868DBAECA19669},
-    {0x3FE2B91DEA88421E, 0xBC8FA371DB216AB0, 0x3FE9F368ED912F85, 0xBC81D200C5791606},
-    {0x3FE32054B148BC4F, 0x3C8F6B42095A135B, 0x3FE9A7B5A36A6514, 0x3C8722CFCC9FA7A9},
-    {0x3FE386597456282B, 0xBC710FADA93B07A8, 0x3FE95A67E00CB1FD, 0xBC80BEFDA21F862D},
-    {0x3FE3EB25D36CD53A, 0xBC5BE570E1570FC0, 0x3FE90B84784DDAF7, 0xBC70FEB10AB93B87},
-    {0x3FE44EB381CF386B, 0xBC83ED6C1E6A5505, 0x3FE8BB105A5DC900, 0x3C8863E03E9474C1},
-    {0x3FE4B0FC46AAB761, 0x3C20DA05738CC59C, 0x3FE869108D77A6C6, 0x3C7338FFE2BFE9DD},
-    {0x3FE511F9FD7B351C, 0xBC85C0E861C48831, 0x3FE8158A31916D5D, 0xBC6DE8B90B8228DE},
-    {0x3FE571A6966D59B3, 0x3C5C843B4D0FB197, 0x3FE7C0827F09E54F, 0xBC6C73D6D72AEE68},
-    {0x3FE5CFFC16BF8F0D, 0x3C896CB370EB578A, 0x3FE769FEC655211F, 0xBC6827D5CF8C68C5},
-    {0x3FE62CF49921AC79, 0xBC8EDD9855B6241A, 0x3FE712046FA77678, 0x3C8425B0A5029C81},
-    {0x3FE6888A4E134B2F, 0xBC86B7D37644D5E6, 0x3FE6B898FA9EFB5D, 0x3C715AC786CCF4B2},
-    {0x3FE6E2B77C40BDE1, 0xBC70E729857FAD53, 0x3FE65DC1FDEB8CBA, 0xBC597C1B47337C77},
+// sin(j pi/256), j = 0..128, as double-doubles (hi, lo), their bits.
+constexpr uint64_t kSinTable[129][2] = {
+    {0x0000000000000000, 0x0000000000000000}, {0x3F8921D1FCDEC784, 0x3C29878EBE836D9D},
+    {0x3F992155F7A3667E, 0xBBFB1D63091A0130}, {0x3FA2D865759455CD, 0x3C2686F65BA93AC0},
+    {0x3FA91F65F10DD814, 0xBC2912BD0D569A90}, {0x3FAF656E79F820E0, 0xBC22E1EBE392BFFE},
+    {0x3FB2D52092CE19F6, 0xBC49A088A8BF6B2C}, {0x3FB5F6D00A9AA419, 0xBC4F4022D03F6C9A},
+    {0x3FB917A6BC29B42C, 0xBC3E2718D26ED688}, {0x3FBC3785C79EC2D5, 0xBC24F39DF133FB21},
+    {0x3FBF564E56A9730E, 0x3C4A2704729AE56D}, {0x3FC139F0CEDAF577, 0xBC6523434D1B3CFA},
+    {0x3FC2C8106E8E613A, 0x3C513000A89A11E0}, {0x3FC45576B1293E5A, 0xBC5285A24119F7B1},
+    {0x3FC5E214448B3FC6, 0x3C6531FF779DDAC6}, {0x3FC76DD9DE50BF31, 0x3C61D5EEEC501B2F},
+    {0x3FC8F8B83C69A60B, 0xBC626D19B9FF8D82}, {0x3FCA82A025B00451, 0xBC687905FFD084AD},
+    {0x3FCC0B826A7E4F63, 0xBC1AF1439E521935}, {0x3FCD934FE5454311, 0x3C675B92277107AD},
+    {0x3FCF19F97B215F1B, 0xBC642DEEF11DA2C4}, {0x3FD04FB80E37FDAE, 0xBC0412CDB72583CC},
+    {0x3FD111D262B1F677, 0x3C7824C20AB7AA9A}, {0x3FD1D3443F4CDB3E, 0xBC6720D41C13519E},
+    {0x3FD294062ED59F06, 0xBC75D28DA2C4612D}, {0x3FD35410C2E18152, 0xBC73CB002F96E062},
+    {0x3FD4135C94176601, 0x3C70C97C4AFA2518}, {0x3FD4D1E24278E76A, 0x3C62417218792858},
+    {0x3FD58F9A75AB1FDD, 0xBC1EFDC0D58CF620}, {0x3FD64C7DDD3F27C6, 0x3C510D2B4A664121},
+    {0x3FD7088530FA459F, 0xBC744B19E0864C5D}, {0x3FD7C3A9311DCCE7, 0x3C19A3F21EF3E8D9},
+    {0x3FD87DE2A6AEA963, 0xBC672CEDD3D5A610}, {0x3FD9372A63BC93D7, 0x3C6684319E5AD5B1},
+    {0x3FD9EF7943A8ED8A, 0x3C66DA81290BDBAB}, {0x3FDAA6C82B6D3FCA, 0xBC7D5F106EE5CCF7},
+    {0x3FDB5D1009E15CC0, 0x3C65B362CB974183}, {0x3FDC1249D8011EE7, 0xBC7813AABB515206},
+    {0x3FDCC66E9931C45E, 0x3C56850E59C37F8F}, {0x3FDD79775B86E389, 0x3C7550EC87BC0575},
+    {0x3FDE2B5D3806F63B, 0x3C5E0D891D3C6841}, {0x3FDEDC1952EF78D6, 0xBC7DD0F7C33EDEE6},
+    {0x3FDF8BA4DBF89ABA, 0xBC32EC1FC1B776B8}, {0x3FE01CFC874C3EB7, 0xBC734A35E7C2368C},
+    {0x3FE073879922FFEE, 0xBC8A5A014347406C}, {0x3FE0C9704D5D898F, 0xBC88D3D7DE6EE9B2},
+    {0x3FE11EB3541B4B23, 0xBC8EF23B69ABE4F1}, {0x3FE1734D63DEDB49, 0xBC87EEF2CCC50575},
+    {0x3FE1C73B39AE68C8, 0x3C8B25DD267F6600}, {0x3FE21A799933EB59, 0xBC83A7B177C68FB2},
+    {0x3FE26D054CDD12DF, 0xBC85DA743EF3770C}, {0x3FE2BEDB25FAF3EA, 0xBC514981C796EE46},
+    {0x3FE30FF7FCE17035, 0xBC6EFCC626F74A6F}, {0x3FE36058B10659F3, 0xBC81FCB3A35857E7},
+    {0x3FE3AFFA292050B9, 0x3C7E3E25E3954964}, {0x3FE3FED9534556D4, 0x3C836916608C5061},
+    {0x3FE44CF325091DD6, 0x3C68076A2CFDC6B3}, {0x3FE49A449B9B0939, 0xBC827EE16D719B94},
+    {0x3FE4E6CABBE3E5E9, 0x3C63C293EDCEB327}, {0x3FE5328292A35596, 0xBC7A12EB89DA0257},
+    {0x3FE57D69348CECA0, 0xBC875720992BFBB2}, {0x3FE5C77BBE65018C, 0x3C8069EA9C0BC32A},
+    {0x3FE610B7551D2CDF, 0xBC7251B352FF2A37}, {0x3FE6591925F0783D, 0x3C8C3D64FBF5DE23},
+    {0x3FE6A09E667F3BCD, 0xBC8BDD3413B26456}, {0x3FE6E74454EAA8AF, 0xBC8DBC03C84E226E},
+    {0x3FE72D0837EFFF96, 0x3C80D4EF0F1D915C}, {0x3FE771E75F037261, 0x3C75CFCE8D84068F},
+    {0x3FE7B5DF226AAFAF, 0xBC70F537ACDF0AD7}, {0x3FE7F8ECE3571771, 0xBC89C8D8CE93C917},
+    {0x3FE83B0E0BFF976E, 0xBC76F420F8EA3475}, {0x3FE87C400FBA2EBF, 0xBC82DABC0C3F64CD},
+    {0x3FE8BC806B151741, 0xBC82C5E12ED1336D}, {0x3FE8FBCCA3EF940D, 0xBC66DFA99C86F2F1},
+    {0x3FE93A22499263FB, 0x3C83D419A920DF0B}, {0x3FE9777EF4C7D742, 0xBC815479A240665E},
+    {0x3FE9B3E047F38741, 0xBC830EE286712474}, {0x3FE9EF43EF29AF94, 0x3C7B1DFCB60445C2},
+    {0x3FEA29A7A0462782, 0xBC7128BB015DF175}, {0x3FEA63091B02FAE2, 0xBC7E911152248D10},
+    {0x3FEA9B66290EA1A3, 0x3C39F630E8B6DAC8}, {0x3FEAD2BC9E21D511, 0xBC847FBE07BEA548},
+    {0x3FEB090A58150200, 0xBC8926DA300FFCCE}, {0x3FEB3E4D3EF55712, 0xBC8EB6B8BF11A493},
+    {0x3FEB728345196E3E, 0xBC8BC69F324E6D61}, {0x3FEBA5AA673590D2, 0x3C87EA4E370753B6},
+    {0x3FEBD7C0AC6F952A, 0xBC8825A732AC700A}, {0x3FEC08C426725549, 0x3C5B157FD80E2946},
+    {0x3FEC38B2F180BDB1, 0xBC76E0B1757C8D07}, {0x3FEC678B3488739B, 0x3C6D86CAC7C5FF5B},
+    {0x3FEC954B213411F5, 0xBC52FB761E946603}, {0x3FECC1F0F3FCFC5C, 0x3C7E57613B68F6AB},
+    {0x3FECED7AF43CC773, 0xBC5E7B6BB5AB58AE}, {0x3FED17E7743E35DC, 0xBC5101DA3540130A},
+    {0x3FED4134D14DC93A, 0xBC84EF5295D25AF2}, {0x3FED696173C9E68B, 0xBC7E8C61C6393D55},
+    {0x3FED906BCF328D46, 0x3C7457E610231AC2}, {0x3FEDB6526238A09B, 0xBC7ADEE7EAE69460},
+    {0x3FEDDB13B6CCC23C, 0x3C883C37C6107DB3}, {0x3FEDFEAE622DBE2B, 0xBC8514EA88425567},
+    {0x3FEE212104F686E5, 0xBC8014C76C126527}, {0x3FEE426A4B2BC17E, 0x3C8A873889744882},
+    {0x3FEE6288EC48E112, 0xBC616B56F2847754}, {0x3FEE817BAB4CD10D, 0xBC7D0AFE686B5E0A},
+    {0x3FEE9F4156C62DDA, 0x3C8760B1E2E3F81E}, {0x3FEEBBD8C8DF0B74, 0x3C7C6C8C615E7277},
+    {0x3FEED740E7684963, 0x3C7E82C791F59CC2}, {0x3FEEF178A3E473C2, 0x3C86310A67FE774F},
+    {0x3FEF0A7EFB9230D7, 0x3C752C7ADC6B4989}, {0x3FEF2252F7763ADA, 0xBC820CB81C8D94AB},
+    {0x3FEF38F3AC64E589, 0xBC7D7BAFB51F72E6}, {0x3FEF4E603B0B2F2D, 0xBC78EE01E695AC05},
+    {0x3FEF6297CFF75CB0, 0x3C7562172A361FD3}, {0x3FEF7599A3A12077, 0x3C884F31D743195C},
+    {0x3FEF8764FA714BA9, 0x3C7AB256778FFCB6}, {0x3FEF97F924C9099B, 0xBC8E2AE0EEA5963B},
+    {0x3FEFA7557F08A517, 0xBC87A0A8CA13571F}, {0x3FEFB5797195D741, 0x3C71BFAC7397CC08},
+    {0x3FEFC26470E19FD3, 0x3C81EC8668ECACEE}, {0x3FEFCE15FD6DA67B, 0xBC75DD6F830D4C09},
+    {0x3FEFD88DA3D12526, 0xBC887DF6378811C7}, {0x3FEFE1CAFCBD5B09, 0x3C6A23E3202A884E},
+    {0x3FEFE9CDAD01883A, 0x3C6521ECD0C67E35}, {0x3FEFF095658E71AD, 0x3C801A8CE18A4B9E},
+    {0x3FEFF621E3796D7E, 0xBC6C57BC2E24AA15}, {0x3FEFFA72EFFEF75D, 0xBC88B4CDCDB25956},
+    {0x3FEFFD886084CD0D, 0xBC81354D4556E4CB}, {0x3FEFFF62169B92DB, 0x3C85DDA3C81FBD0D},
+    {0x3FF0000000000000, 0x0000000000000000},
 };
 
-// The quick sine (or cosine) of r: with a = i/64 nearest to |r| and t = |r| - a
-// (exact), sin(a + t) = Sa + Ca t + Sa (cos t - 1) + Ca (sin t - t) and cos(a + t) =
-// Ca - Sa t + Ca (cos t - 1) - Sa (sin t - t). The leading sum is exact, the rest is
-// small: within 2^-66 of the result. False when the rounding is not decided by that.
-bool quick(DD r, bool cosine_of_r, double* out) {
-  bool negative = false;
-  if (r.hi < 0) {
-    r = {-r.hi, -r.lo};
-    negative = !cosine_of_r;
-  }
-  const auto i = static_cast<int>(r.hi * 64.0 + 0.5);
-  if (i > 51) return false;
-  const double th = r.hi - i * 0.015625, tl = r.lo;
-  const double sa = from_bits(kTable[i][0]), sal = from_bits(kTable[i][1]);
-  const double ca = from_bits(kTable[i][2]), cal = from_bits(kTable[i][3]);
-  const double z = th * th;
-  const double cm1 = z * (-0.5 + z * (4.1666666666666664e-02 +
-                                      z * (-1.3888888888888889e-03 + z * 2.4801587301587302e-05)));
-  const double sm = th * z * (-1.6666666666666666e-01 +
-                              z * (8.3333333333333332e-03 +
-                                   z * (-1.9841269841269841e-04 + z * 2.7557319223985893e-06)));
-  DD head;
-  double rest;
-  if (cosine_of_r) {
-    const DD p = two_prod(sa, th);
-    head = two_sum(ca, -p.hi);
-    rest = ((cal - p.lo - sa * tl - sal * th) + head.lo - ca * th * tl - sa * sm) + ca * cm1;
+// sin(j pi/256) for any j, from the quarter turn the table holds: sin(pi - y) = sin y,
+// sin(y + pi) = -sin y.
+struct SignedEntry {
+  const uint64_t* e;  // hi, lo
+  uint64_t negative;
+};
+SignedEntry entry(unsigned j) {
+  const unsigned k = j & 255;
+  return {kSinTable[k <= 128 ? k : 256 - k], (j >> 8) & 1};
+}
+
+// The quick sin(x + shift pi/2), 0 <= x < 2^20: sin x for shift 0, cos x for shift 1.
+// x = m pi/256 + t, |t| <= pi/512, by three pieces of pi/256 (C1 and C2 of 26 bits, so
+// that m C1 and m C2 are exact and x - m C1 cancels exactly, and C3 of 53: they miss
+// pi/256 by 2^-111), or two below 50; t = th + tl within 2^-85. With
+// a = (m + 128 shift) pi/256, P = sin a and Q = cos a:
+//   sin(a + t) = P cos t + Q sin t
+//              = P + Q th + Q tl + P (cos th - 1) - P th tl + Q (sin th - th)
+// to within about 2^-65 of the result (2^-65.9 the most seen against MPFR). Q th is
+// Qh th1 + Qh th2 + Qt th with th = th1 + th2 split in 26 and 27 bits and Qh the leading
+// 26 bits of Q, the first two exact, and P + Qh th1 is an exact sum of two
+// (|P| >= sin(pi/256) > |Q th|, or P = 0). No branch on the quadrant, which is as good as
+// random from one angle to the next. False when the rounding is not decided by that
+// (about 0.16% of angles), or where P = 0 and t is too small for the reduction's
+// absolute error (x near a multiple of pi, or of pi/2 for the cosine).
+constexpr double kQuickLimit = 1048576.0;  // 2^20
+bool quick(double x, unsigned shift, double* out) {
+  if (!(x < kQuickLimit)) return false;
+  constexpr double k256OverPi = __builtin_bit_cast(double, uint64_t{0x40545F306DC9C883});
+  constexpr double kC1 = __builtin_bit_cast(double, uint64_t{0x3F8921FB58000000});
+  constexpr double kC2 = __builtin_bit_cast(double, uint64_t{0xBDDDDE9740000000});
+  constexpr double kC3 = __builtin_bit_cast(double, uint64_t{0x3C21A62633145C07});
+  // x 256/pi rounded to the nearest integer by the sum with 1.5 2^52, whose last bits
+  // then hold it.
+  constexpr double kRound = 6755399441055744.0;  // 1.5 2^52
+  const double big = x * k256OverPi + kRound;
+  const double md = big - kRound;
+  const auto j = static_cast<unsigned>(bits_of(big)) + 128 * shift;
+  // fast_two_sum below: the larger part may be the smaller only where t is tiny, which
+  // matters only where P is 0, and there a tiny t goes to the exact reduction.
+  double th, tl;
+  if (x < 50.0) {
+    // m < 2^12: two pieces, D1 of 41 bits (m D1 exact) and D2 of 53, missing pi/256
+    // by 2^-103.
+    constexpr double kD1 = __builtin_bit_cast(double, uint64_t{0x3F8921FB54443000});
+    constexpr double kD2 = __builtin_bit_cast(double, uint64_t{0xBCD73DCB3B399D74});
+    const DD v = fast_two_sum(x - md * kD1, -(md * kD2));
+    th = v.hi;
+    tl = v.lo;
   } else {
-    const DD p = two_prod(ca, th);
-    head = two_sum(sa, p.hi);
-    rest = ((sal + p.lo + ca * tl + cal * th) + head.lo - sa * th * tl + ca * sm) + sa * cm1;
+    const DD u = two_sum(x - md * kC1, -(md * kC2));
+    const DD v = fast_two_sum(u.hi, -(md * kC3));
+    th = v.hi;
+    tl = u.lo + v.lo;
   }
+
+  const SignedEntry ps = entry(j), qs = entry(j + 128);
+  if (ps.e[0] == 0 && md != 0.0 && magnitude(th) < 1.52587890625e-05) return false;  // 2^-16
+  const uint64_t p_sign = ps.negative << 63;
+  const double p = from_bits(ps.e[0] ^ p_sign), pl = from_bits(ps.e[1] ^ p_sign);
+  // Q as qh + qt: qh its leading 26 bits (so that its products with numbers of 26 and 27
+  // bits are exact), qt the rest (qf - qh exact, plus lo rounded: within 2^-79 of Q).
+  const uint64_t q_sign = qs.negative << 63;
+  const double qf = from_bits(qs.e[0] ^ q_sign), ql = from_bits(qs.e[1] ^ q_sign);
+  const double qh = from_bits((qs.e[0] & ~((uint64_t{1} << 27) - 1)) ^ q_sign);
+  const double qt = (qf - qh) + ql;
+
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double c = kSplit * th;
+  const double th1 = c - (c - th), th2 = th - th1;
+  // The series to z^3: the next terms are below 2^-73 of the result.
+  const double z = th * th, z2 = z * z;
+  const double cm1 = z * ((-0.5 + z * 4.1666666666666664e-02) + z2 * -1.3888888888888889e-03);
+  const double sm = th * z * ((-1.6666666666666666e-01 + z * 8.3333333333333332e-03) +
+                              z2 * -1.9841269841269841e-04);
+  const DD head = fast_two_sum(p, qh * th1);
+  const double rest =
+      ((((pl + qh * th2) + (qt * th + qf * tl)) + head.lo) - p * th * tl + qf * sm) + p * cm1;
   // Both ends of the interval the true value lies in must round alike.
   const double err = magnitude(head.hi) * 1.0842021724855044e-19;  // 2^-63
   const double up = head.hi + (rest + err), down = head.hi + (rest - err);
   if (up != down) return false;
-  *out = negative ? -up : up;
+  *out = up;
   return true;
 }
 
-// sin x (or cos x) for x >= 2^-27, finite: quadrant q of x, then the sine or the cosine
-// of r with the sign the quadrant gives.
-double evaluate(double a, bool cosine_of_x) {
-  Reduced red;
-  if (!reduce_quick(a, &red)) red = reduce(a);
-  const bool odd = (red.quadrant & 1) != 0;
-  const bool use_cos = odd != cosine_of_x;
-  const bool flip = cosine_of_x ? ((red.quadrant + 1) & 2) != 0 : (red.quadrant & 2) != 0;
+// sin(x + shift pi/2) for x >= 2^-27, finite, shift 0 (the sine) or 1 (the cosine).
+double evaluate(double a, unsigned shift) {
   double v = 0.0;
-  if (!quick(red.r, use_cos, &v)) {
-    red = reduce(a);
-    v = use_cos ? cos_series(red.r) : sin_series(red.r);
-  }
-  return flip ? -v : v;
+  if (quick(a, shift, &v)) return v;
+  const Reduced red = reduce(a);
+  const unsigned q = red.quadrant + shift;
+  v = (q & 1) != 0 ? cos_series(red.r) : sin_series(red.r);
+  return (q & 2) != 0 ? -v : v;
 }
 
 }  // namespace
@@ -328,8 +361,7 @@ double sine(double x) {
   if (!(a <= 1.7976931348623157e308)) return x - x;  // NaN for infinities and NaN
   // Below 2^-26, x^3/6 is under half an ulp of x: sin x rounds to x.
   if (a < 1.4901161193847656e-08) return x;
-  const double s = evaluate(a, false);
-  return x < 0 ? -s : s;
+  return flip_sign(evaluate(a, 0), bits_of(x) >> 63);
 }
 
 double cosine(double x) {
@@ -337,7 +369,7 @@ double cosine(double x) {
   if (!(a <= 1.7976931348623157e308)) return x - x;
   // Below 2^-27, x^2/2 is under half an ulp below 1.
   if (a < 7.4505805969238281e-09) return 1.0;
-  return evaluate(a, true);
+  return evaluate(a, 1);
 }
 
 }  // namespace explorer

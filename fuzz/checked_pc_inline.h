@@ -1,8 +1,8 @@
 // The PC interface of the virtual PC with a checker in front of every store: the
-// graphics library's fuzz target builds the library against it (PC_CHECKED_STORES),
-// so the checker sees each pokeb, write_block, fill_block, fill_rows and copy_block before the
-// machine does. Only that target's copy of the library is built so; it links nothing
-// else that calls these functions.
+// graphics library's fuzz target builds the library against it (its PC_INLINE_HEADER,
+// fuzz/CMakeLists.txt), so the checker sees each pokeb, write_block, fill_block,
+// fill_rows and copy_block before the machine does. Only that target's copy of the
+// library is built so; it links nothing else that calls these functions.
 #pragma once
 
 #include <cstdint>

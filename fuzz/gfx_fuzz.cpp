@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -36,6 +37,11 @@ pcv::Machine* g_machine = nullptr;
 std::string g_call;        // the call under way, for the report
 bool g_mode_set = false;   // a screen call is under way: the BIOS data area is fair game
 bool g_clipped = false;    // a drawing call under way, checked against the viewport
+// Counts the stores and mode sets, the only ways a call changes what the screen shows
+// (drawing calls write no other port than the sequencer's and graphics controller's,
+// which steer stores, not the display): a frame rendered at one count shows the screen
+// for as long as the count stays.
+uint64_t g_display_changes = 0;
 
 // The viewport and layout of the drawing call under way.
 struct Layout {
@@ -115,6 +121,7 @@ bool holds_viewport_pixel(uint32_t a) {
 namespace pc_checked {
 
 void before_store(uint16_t seg, uint16_t off, uint16_t count) {
+  ++g_display_changes;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t a = pcv::Machine::phys(seg, static_cast<uint16_t>(off + i));
     const auto fault_at = [&](const char* why) {
@@ -197,6 +204,7 @@ class Sequence {
     g_mode_set = true;
     gfx::screen(mode);
     g_mode_set = false;
+    ++g_display_changes;
   }
 
   // Device coordinates: anywhere, near the screen's or the viewport's edges (where an
@@ -252,22 +260,41 @@ class Sequence {
     g_clipped = inside;
     call();
     g_clipped = false;
-    if (!compare) return;
+    // A call that stored nothing left the screen as it was.
+    if (!compare || g_display_changes == before_changes_) return;
     pcv::render_frame(*g_machine, after_);
-    for (int y = 0; y < after_.height; ++y)
-      for (int x = 0; x < after_.width; ++x)
-        if ((x < v.view_x1 || x > v.view_x2 || y < v.view_y1 || y > v.view_y2) &&
-            after_.at(x, y) != before_.at(x, y))
+    const int width = after_.width;
+    auto unchanged = [&](int y, int x0, int x1) {  // pixels [x0, x1) of row y
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x0);
+      return x1 <= x0 || std::memcmp(&after_.pixels[at], &before_.pixels[at],
+                                     sizeof(uint32_t) * static_cast<size_t>(x1 - x0)) == 0;
+    };
+    for (int y = 0; y < after_.height; ++y) {
+      const bool outside_row = y < v.view_y1 || y > v.view_y2;
+      if (outside_row ? unchanged(y, 0, width)
+                      : unchanged(y, 0, v.view_x1) && unchanged(y, v.view_x2 + 1, width))
+        continue;
+      for (int x = 0; x < width; ++x)
+        if ((outside_row || x < v.view_x1 || x > v.view_x2) && after_.at(x, y) != before_.at(x, y))
           fault("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                 ") outside the viewport changed");
+    }
+    // What the screen shows now, for the next call.
+    std::swap(before_, after_);
+    before_changes_ = g_display_changes;
   }
 
-  // The frame (rendered into before_) shows the library's graphics mode pixel for pixel.
+  // The frame (in before_, rendered again only when a store or a mode set may have
+  // changed it) shows the library's graphics mode pixel for pixel.
   bool graphics_shown() {
     const uint16_t mode = _gfx.video_mode;
     if (mode < 4 || mode == 7) return false;
     if (mode != 9 && g_machine->bda(0x49) != mode) return false;
-    pcv::render_frame(*g_machine, before_);
+    if (!before_rendered_ || before_changes_ != g_display_changes) {
+      pcv::render_frame(*g_machine, before_);
+      before_rendered_ = true;
+      before_changes_ = g_display_changes;
+    }
     return before_.width == screen_width() && before_.height == screen_height();
   }
 
@@ -403,6 +430,8 @@ class Sequence {
 
   FuzzedDataProvider& in_;
   pcv::Frame before_, after_;
+  bool before_rendered_ = false;
+  uint64_t before_changes_ = 0;  // g_display_changes when before_ was rendered
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 // button changes, taken in at input polls and while the program blocks for a key, at
 // polls the input chooses), is recorded, and the record replayed headless must bring
 // the program to the same video memory and console text, with the record used up.
-// The program draws one byte per poll and reads the mouse's presses, so every input
-// must come back at its very poll.
+// The first byte picks the program: a sketch that draws one byte per poll and reads the
+// mouse's presses, so every input must come back at its very poll; or the explorer
+// itself, whose states include the zoom box that polls the mouse only, where keys wait
+// unread. A run of the explorer is cut at a fixed input poll (the same in the live run
+// and the replay), so no input can keep it going, or hang it, for ever.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "explorer/maps.h"
+#include "explorer/menu.h"
+#include "explorer/plot.h"
+#include "gfx/gfx_state.h"
 #include "host/headless_frontend.h"
 #include "host/host_input.h"
 #include "host/recorder.h"
@@ -29,11 +36,21 @@ struct Step {
   uint16_t gap = 0;  // input polls after the previous step; 0: at the program's next block
 };
 
-// The keys a window delivers; a step's byte picks one.
+enum class Program : uint8_t { sketch, explorer };
+
+// The keys a window delivers; a step's byte picks one. The explorer's own keys (its menu,
+// zoom, parameter answers) come up more often for it.
 const char* const kKeyNames[] = {"a", "b", "z", "Z", "1", "#", "space", "enter", "backspace",
                                  "tab", "f1", "f10", "up", "pgdn", "del", "alt+q", "ctrl+c"};
+const char* const kExplorerKeys[] = {"1", "2", "3", "z", "o", "esc", "enter", "space", "0", "5",
+                                     ".", "-", "backspace", "end", "alt+n", "a"};
 
-std::vector<Step> steps_from(const uint8_t* data, size_t size) {
+// The explorer's run ends at this input poll if it has not ended before.
+constexpr uint64_t kExplorerPolls = 12000;
+
+struct PollLimit {};  // thrown by a frontend at the run's last input poll
+
+std::vector<Step> steps_from(const uint8_t* data, size_t size, Program program) {
   std::vector<Step> steps;
   for (size_t i = 0; i + 4 <= size && steps.size() < 64; i += 4) {
     Step s;
@@ -42,12 +59,14 @@ std::vector<Step> steps_from(const uint8_t* data, size_t size) {
     switch (op % 3) {
       case 0:
         s.kind = Step::Kind::key;
-        s.key = *pcv::key_by_name(kKeyNames[data[i + 2] % std::size(kKeyNames)]);
+        s.key = *pcv::key_by_name(program == Program::explorer
+                                      ? kExplorerKeys[data[i + 2] % std::size(kExplorerKeys)]
+                                      : kKeyNames[data[i + 2] % std::size(kKeyNames)]);
         break;
       case 1:
         s.kind = Step::Kind::move;
         s.x = data[i + 2] * 640 / 256;
-        s.y = data[i + 3] * 480 / 256;
+        s.y = data[i + 3] * 200 / 256;
         break;
       default:
         s.kind = Step::Kind::buttons;
@@ -56,18 +75,31 @@ std::vector<Step> steps_from(const uint8_t* data, size_t size) {
     }
     steps.push_back(s);
   }
-  Step esc;  // the program's end
+  Step esc;  // the program's end (the explorer's from a picture: to the menu, then out)
   esc.kind = Step::Kind::key;
   esc.key = *pcv::key_by_name("esc");
   esc.gap = 1;
-  steps.push_back(esc);
+  steps.insert(steps.end(), program == Program::explorer ? 3 : 1, esc);
   return steps;
+}
+
+// The input poll count at which a run is cut: none for the sketch, which ends at its
+// Esc.
+uint64_t poll_limit(Program program) {
+  return program == Program::explorer ? kExplorerPolls : UINT64_MAX;
+}
+
+// Cuts the run at the limit's input poll: the frontend hears that very poll.
+void check_limit(pcv::Machine& m, uint64_t limit) {
+  if (m.input_polls() >= limit) throw PollLimit{};
+  if (m.poll_alarm() > limit) m.set_poll_alarm(limit);
 }
 
 // Feeds the steps as the window would, each at its poll or at the next block.
 class User : public pcv::Frontend {
  public:
-  User(const std::vector<Step>& steps, host::Recorder* r) : steps_(steps), input_(r) {}
+  User(const std::vector<Step>& steps, host::Recorder* r, uint64_t limit)
+      : steps_(steps), limit_(limit), input_(r) {}
 
   void attach(pcv::Machine& m) {
     m.set_frontend(this);
@@ -75,16 +107,20 @@ class User : public pcv::Frontend {
   }
   void frame(pcv::Machine&) override {}
   void input_poll(pcv::Machine& m) override {
+    check_limit(m, limit_);
     if (input_.empty() && next_ < steps_.size() && m.input_polls() >= due_) take(m);
     input_.deliver(m, {m.input_polls(), false});
     m.set_poll_alarm(input_.empty() ? due_ : m.input_polls() + 1);
+    check_limit(m, limit_);
   }
   bool wait_input(pcv::Machine& m, int) override {
+    check_limit(m, limit_);
     // A program waiting for a key gets the next input at once, as from a user at the
     // window.
     if (input_.empty() && next_ < steps_.size()) take(m);
     input_.deliver(m, {m.input_polls(), true});
     m.set_poll_alarm(input_.empty() ? due_ : m.input_polls() + 1);
+    check_limit(m, limit_);
     return next_ < steps_.size() || !input_.empty() || !m.keyboard.empty();
   }
 
@@ -106,6 +142,7 @@ class User : public pcv::Frontend {
     schedule(m);
   }
   const std::vector<Step>& steps_;
+  const uint64_t limit_;
   size_t next_ = 0;
   uint64_t due_ = 0;
   host::HostInput input_;
@@ -119,11 +156,19 @@ pc::Regs int33(uint16_t ax, uint16_t bx = 0) {
   return r;
 }
 
+// The machine of both runs: a CGA, whose 16 KB of video memory the comparison reads in a
+// moment (the VGA's 256 KB took most of each input's time).
+pcv::Config machine_config() {
+  pcv::Config c;
+  c.adapter = pcv::Adapter::cga;
+  return c;
+}
+
 // Tests for a key and blocks for one, then draws one byte per poll until the next key,
 // marking where each left press was: what it leaves depends on the poll of each input.
 int sketch() {
   pc::Regs r;
-  r.ax = 0x12;
+  r.ax = 0x06;  // 640 x 200, two colours
   pc::int86(0x10, r, r);
   int33(0);
   int33(1);
@@ -134,38 +179,86 @@ int sketch() {
     if (c == 27) return 0;
     pc::con_printf("%c%02X", ready ? '+' : '-', c);
     while (!pc::con_kbhit()) {
-      pc::pokeb(0xA000, static_cast<uint16_t>(n++ % 38400), static_cast<uint8_t>(c));
+      pc::pokeb(0xB800, static_cast<uint16_t>(n++ % 16384), static_cast<uint8_t>(c));
       const pc::Regs p = int33(5, 0);
-      if (p.bx != 0) pc::pokeb(0xA000, static_cast<uint16_t>(p.dx * 80 + p.cx / 8), 0xFF);
+      if (p.bx != 0) pc::pokeb(0xB800, static_cast<uint16_t>((p.dx * 80 + p.cx / 8) % 16384), 0xFF);
     }
   }
 }
 
-struct Outcome {
-  int status = -1;
-  std::vector<uint8_t> vram;
-  std::string transcript;
-  uint64_t polls = 0;  // input polls when it ended
+// The replay, cut at the same input poll as the live run.
+class LimitedReplay : public pcv::Frontend {
+ public:
+  LimitedReplay(host::Script script, uint64_t limit) : inner_(std::move(script)), limit_(limit) {}
+  void attach(pcv::Machine& m) {
+    inner_.attach(m);
+    m.set_frontend(this);
+    check_limit(m, limit_);
+  }
+  void frame(pcv::Machine& m) override { inner_.frame(m); }
+  bool wait_input(pcv::Machine& m, int timeout_ms) override {
+    check_limit(m, limit_);
+    const bool more = inner_.wait_input(m, timeout_ms);
+    check_limit(m, limit_);
+    return more;
+  }
+  void input_poll(pcv::Machine& m) override {
+    check_limit(m, limit_);
+    inner_.input_poll(m);
+    check_limit(m, limit_);
+  }
+  bool watched() const override { return false; }
+  bool used_up() const { return inner_.used_up(); }
+
+ private:
+  host::HeadlessFrontend inner_;
+  const uint64_t limit_;
 };
 
+// The explorer as freshly loaded: the library's state and the parameters the menu sets.
+void reset_explorer() {
+  struct Parameters {
+    double kamangle, henon_a, henon_b;
+  };
+  static const Parameters loaded{explorer::kamangle, explorer::henon_a, explorer::henon_b};
+  gfx::_reset_library_state();
+  explorer::kamangle = loaded.kamangle;
+  explorer::henon_a = loaded.henon_a;
+  explorer::henon_b = loaded.henon_b;
+  explorer::xmin = explorer::xmax = explorer::ymin = explorer::ymax = 0.0;
+}
+
+struct Outcome {
+  int status = -1;
+  uint64_t polls = 0;
+  std::vector<uint8_t> vram;
+  std::string transcript;
+};
+
+// Statuses beside the program's own.
+constexpr int kInputExhausted = -3, kCut = -4;
+
 template <class Attach>
-Outcome run(Attach attach) {
-  pcv::Machine m{pcv::Config{}};
+Outcome run(Program program, Attach attach) {
+  if (program == Program::explorer) reset_explorer();
+  pcv::Machine m{machine_config()};
   attach(m);
   pcv::install(&m);
   Outcome o;
   try {
-    o.status = sketch();
+    o.status = program == Program::explorer ? explorer::main() : sketch();
   } catch (const pcv::ProgramExit& e) {
     o.status = e.status;
   } catch (const pcv::InputExhausted&) {
-    o.status = -3;
+    o.status = kInputExhausted;
+  } catch (const PollLimit&) {
+    o.status = kCut;
   }
   pcv::install(nullptr);
   m.set_frontend(nullptr);
+  o.polls = m.input_polls();
   o.vram = host::vram_bytes(m);
   o.transcript = m.console.transcript();
-  o.polls = m.input_polls();
   return o;
 }
 
@@ -196,25 +289,49 @@ const std::string& record_path() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<Step> steps = steps_from(data, size);
+  if (size == 0) return 0;
+  const Program program = (data[0] & 1) != 0 ? Program::explorer : Program::sketch;
+  const std::vector<Step> steps = steps_from(data + 1, size - 1, program);
+  const uint64_t limit = poll_limit(program);
   Outcome live;
   {
-    host::Recorder recorder(record_path(), pcv::Config{});  // the machine run() builds
-    User user(steps, &recorder);
-    live = run([&](pcv::Machine& m) { user.attach(m); });
-    recorder.finish(live.polls, false);
+    host::Recorder recorder(record_path(), machine_config());  // the machine run() builds
+    User user(steps, &recorder, limit);
+    live = run(program, [&](pcv::Machine& m) { user.attach(m); });
+    recorder.finish(live.polls, live.status == kCut);
   }
   const std::string record = read_all(record_path());
-  if (live.status != 0) fault("the live run did not end at its Esc", record);
+  // MAPX_FUZZ_TRACE=1 tells how the live run ended, and shows its record.
+  static const bool trace = std::getenv("MAPX_FUZZ_TRACE") != nullptr;
+  if (trace)
+    std::fprintf(stderr, "%s: status %d after %llu input polls\n%s\n",
+                 program == Program::explorer ? "explorer" : "sketch", live.status,
+                 static_cast<unsigned long long>(live.polls), record.c_str());
+  // The sketch always ends at its Esc; the explorer may also wait for a key after its
+  // last, or be cut.
+  if (live.status != 0 &&
+      !(program == Program::explorer && (live.status == kInputExhausted || live.status == kCut)))
+    fault("the live run ended with status " + std::to_string(live.status), record);
   host::Script script;
   try {
     script = host::load_script(record_path());
   } catch (const host::ScriptError& e) {
     fault(std::string("the record does not parse: ") + e.what(), record);
   }
-  host::HeadlessFrontend replay(std::move(script));
-  const Outcome again = run([&](pcv::Machine& m) { replay.attach(m); });
-  if (again.status != 0) fault("the replay did not end at its Esc", record);
+  LimitedReplay replay(std::move(script), limit);
+  const Outcome again = run(program, [&](pcv::Machine& m) { replay.attach(m); });
+  if (live.status == kCut) {
+    // A record holds no more than its last input: its replay stops at the program's
+    // first key test after that (docs/host.md), where the live run went on plotting, so
+    // only the end is checked, not the screen.
+    if (again.status != kInputExhausted && again.status != kCut)
+      fault("the replay of a cut run ended with status " + std::to_string(again.status), record);
+    return 0;
+  }
+  if (again.status != live.status)
+    fault("the replay ended with status " + std::to_string(again.status) + ", the live run with " +
+              std::to_string(live.status),
+          record);
   if (again.transcript != live.transcript)
     fault("console text differs: live '" + live.transcript + "', replay '" + again.transcript + "'",
           record);

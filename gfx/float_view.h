@@ -22,6 +22,9 @@ inline constexpr double FLT_KEEP_SCALE = __builtin_bit_cast(double, kFltKeepScal
 inline constexpr double FLT_CUR_PT = __builtin_bit_cast(double, kFltCurPtBits);
 // In a coordinate argument sequence: a relative point dx, dy follows.
 inline constexpr double FLT_REL_PT = __builtin_bit_cast(double, kFltRelPtBits);
+// Both markers are below this (an ordinary coordinate above it is no marker).
+inline constexpr double kFltMarkerBound = -2.0e5;
+static_assert(FLT_CUR_PT < kFltMarkerBound && FLT_REL_PT < kFltMarkerBound);
 
 // The bit pattern of the double stored in four argument words, least significant word
 // first, and the double itself.

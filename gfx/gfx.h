@@ -130,6 +130,13 @@ inline constexpr bool is_word_arg = std::is_integral_v<T> && !std::is_same_v<T, 
 template <class T>
 inline constexpr bool is_double_arg = std::is_same_v<T, double>;
 
+// x, y as doubles and then a colour word: the plotting loop's call.
+template <class X, class Y, class C>
+inline constexpr bool is_float_point_call_v =
+    is_double_arg<X> && is_double_arg<Y> && is_word_arg<C>;
+template <class... A>
+inline constexpr bool is_float_point_call = is_float_point_call_v<A...>;
+
 template <class T>
 constexpr size_t arg_words() {
   static_assert(is_word_arg<T> || is_double_arg<T>,
@@ -168,9 +175,16 @@ constexpr auto pack_words(A... args) {
 
 }  // namespace detail
 
-// One point and a colour.
+// The doubles and the colour of a float point taken without their words (gfx/pixel.h).
+inline int pset_flt(double x, double y, uint16_t colour);
+
+// One point and a colour. Inlined: with a float point the plotting loop's whole pixel
+// is, and every compiler is to see that.
 template <class... A>
-int pset(A... args) {
+[[gnu::always_inline]] inline int pset(A... args) {
+  if constexpr (sizeof...(A) == 3) {
+    if constexpr (detail::is_float_point_call<A...>) return pset_flt(args...);
+  }
   const auto words = detail::pack_words<detail::kPsetWords>(args...);
   return _pset_words(words.data());
 }
@@ -183,3 +197,5 @@ int line(A... args) {
 }
 
 }  // namespace gfx
+
+#include "gfx/pixel.h"  // pset_flt's body

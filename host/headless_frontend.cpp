@@ -346,14 +346,14 @@ bool HeadlessFrontend::wait_input(pcv::Machine& m, int) {
   return !m.keyboard.empty();
 }
 
-void report_cut(const Script& script) {
-  if (!script.has_machine || script.closed) return;
+std::string cut_record(const Script& script) {
+  if (!script.has_machine || script.closed) return {};
   std::string why = shown(script.file) +
                     ": the record has no closing line (it was cut short, or made before records "
                     "had one): it replays up to its last whole line";
   if (script.unfinished_line > 0)
     why += "; its unfinished line " + std::to_string(script.unfinished_line) + " is left out";
-  std::fprintf(stderr, "map-explorer: %s\n", why.c_str());
+  return why;
 }
 
 void take_recorded_machine(const Script& script, Options& o) {

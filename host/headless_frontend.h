@@ -53,8 +53,8 @@ Script parse_script(std::string_view text, const std::string& file);
 // A replay builds the machine its record names, except where the command line names an
 // option itself: that holds, with one warning on standard error naming both.
 void take_recorded_machine(const Script& script, Options& o);
-// A record without its closing line: one line on standard error saying so.
-void report_cut(const Script& script);
+// For a record without its closing line, the message that says so; else empty.
+std::string cut_record(const Script& script);
 // Reads and parses a script file; a file that cannot be read is a ScriptError too.
 Script load_script(const std::string& path);
 

@@ -1,6 +1,7 @@
 // Host input on its way into the machine: keys, pointer moves and button changes in
 // the order the host saw them, delivered as the machine can take them and recorded as
-// they go in. The window frontend feeds it; it knows nothing of the window.
+// they go in. The live frontends (the window, the page) feed it; it knows nothing of
+// either.
 #pragma once
 
 #include <cstdint>

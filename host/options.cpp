@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/frontends.h"
+
 namespace host {
 
 namespace {
@@ -20,8 +22,16 @@ bool parse_number(std::string_view s, uint32_t lo, uint32_t hi, uint32_t& out) {
 
 // Options that take a value.
 bool takes_value(std::string_view name) {
+  for (const FrontendRow& f : kFrontends)
+    if (f.option != nullptr && name == f.option) return true;
   return name == "--adapter" || name == "--user-mode" || name == "--pace" || name == "--scale" ||
-         name == "--headless" || name == "--tour" || name == "--transcript" || name == "--record";
+         name == "--transcript" || name == "--record";
+}
+
+const FrontendRow* frontend_option(std::string_view name) {
+  for (const FrontendRow& f : kFrontends)
+    if (f.option != nullptr && name == f.option) return &f;
+  return nullptr;
 }
 
 std::string apply(Options& o, std::string_view name, std::string_view value) {
@@ -53,10 +63,8 @@ std::string apply(Options& o, std::string_view name, std::string_view value) {
     o.scale = static_cast<int>(n);
   } else if (value.empty()) {
     return std::string(name) + " wants a file name";
-  } else if (name == "--headless") {
-    o.headless_script = v;
-  } else if (name == "--tour") {
-    o.tour_dir = v;
+  } else if (const FrontendRow* f = frontend_option(name)) {
+    o.*(f->argument) = v;
   } else if (name == "--transcript") {
     o.transcript_path = v;
   } else {
@@ -110,11 +118,40 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       return r;
     }
   }
-  if (!o.record_path.empty() && !o.headless_script.empty())
-    r.error = "--record records the window: it does not go with --headless";
-  else if (!o.tour_dir.empty() && (!o.headless_script.empty() || !o.record_path.empty()))
-    r.error = "--tour runs its own script: it goes with neither --headless nor --record";
+  r.error = frontend_conflict(o);
   return r;
+}
+
+// The first row is the one no option chooses.
+static_assert(kFrontends[0].kind == FrontendKind::live && kFrontends[0].argument == nullptr);
+
+const FrontendRow& chosen_frontend(const Options& o) {
+  for (const FrontendRow& f : kFrontends)
+    if (f.argument != nullptr && !(o.*(f.argument)).empty()) return f;
+  return kFrontends[0];
+}
+
+std::string frontend_conflict(const Options& o) {
+  const auto given = [&o](const FrontendRow& f) {
+    return f.argument != nullptr && !(o.*(f.argument)).empty();
+  };
+  const bool record = !o.record_path.empty();
+  // --record with a frontend that does not record, where no rule of its own says more.
+  for (const FrontendRow& f : kFrontends)
+    if (given(f) && record && !f.takes_record && f.alone == nullptr)
+      return std::string("--record records the window: it does not go with ") + f.option;
+  const FrontendRow* first = nullptr;
+  for (const FrontendRow& f : kFrontends) {
+    if (!given(f)) continue;
+    if (f.alone != nullptr && (record || first != nullptr)) return f.alone;
+    if (first == nullptr) first = &f;
+  }
+  for (const FrontendRow& f : kFrontends) {
+    if (!given(f) || &f == first) continue;
+    if (first->alone != nullptr) return first->alone;
+    return std::string(first->option) + " and " + f.option + " choose two frontends: give one of them";
+  }
+  return {};
 }
 
 std::string machine_options(const pcv::Config& c) {
@@ -144,6 +181,17 @@ std::string parse_machine_options(const std::vector<std::string>& words, pcv::Co
   return {};
 }
 
+namespace {
+
+std::string frontend_usage() {
+  std::string lines;
+  for (const FrontendRow& f : kFrontends)
+    if (f.usage != nullptr) lines += f.usage;
+  return lines;
+}
+
+}  // namespace
+
 std::string usage() {
   return "Usage: map-explorer [OPTION]...\n"
          "Runs the program on a virtual PC, in a window or headless from a script.\n"
@@ -156,10 +204,8 @@ std::string usage() {
          "  --user-mode WxH    size of the user-resolution modes 31h and 32h (default 800x600)\n"
          "  --pace N           at most N key tests per second (default 0: no limit)\n"
          "  --scale N          window size as N times the screen (1 to 16)\n"
-         "  --fullscreen       start the window in full screen\n"
-         "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"
-         "  --tour DIR         no window: the built-in tour of the three maps and a zoom,\n"
-         "                     pictures written into DIR (made if missing)\n"
+         "  --fullscreen       start the window in full screen\n" +
+         frontend_usage() +
          "  --transcript FILE  write the console text to FILE as it goes\n"
          "  --record FILE      record the window's input as a headless script\n"
          "  --help             show this text and exit\n"

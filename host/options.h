@@ -18,7 +18,8 @@ struct MachineGiven {
 struct Options {
   pcv::Config config;
   MachineGiven given;
-  std::string headless_script;  // empty: the window frontend
+  // The frontends' own arguments (host/frontends.h says which option chooses which).
+  std::string headless_script;  // a script of input to run headless
   std::string tour_dir;         // the built-in headless tour, pictures into this folder
   std::string transcript_path;  // console transcript written at the end
   std::string record_path;      // window input recorded as a headless script

@@ -2,191 +2,219 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <optional>
-#include <vector>
 
-#include "host/headless_frontend.h"
-#include "host/recorder.h"
 #include "host/signals.h"
 #include "host/tour.h"
-#include "host/transcript_writer.h"
-#include "host/window_frontend.h"
-#include "host/x11_watch.h"
-#include "pc/virtual/machine.h"
 
 namespace host {
 
 namespace {
-
-void say(const std::string& message) {
-  std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
-}
-
-// What a user in the window would otherwise not see once it is gone: the program's
-// last console lines and its status.
-void report_end(const TranscriptWriter& transcript, int status) {
-  const std::vector<std::string> lines = transcript.last_lines(5);
-  std::string message = "the program ended with status " + std::to_string(status);
-  if (!lines.empty()) message += "; its last console lines:";
-  say(message);
-  for (const std::string& line : lines) std::fprintf(stderr, "  %s\n", line.c_str());
-}
 
 // Standard output, checked: a closed or full one is a failure, reported with its
 // reason.
 bool print(const std::string& text) {
   errno = 0;
   const bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  if (!ok) say(std::string("standard output could not be written: ") + std::strerror(errno != 0 ? errno : EIO));
+  if (!ok)
+    std::fprintf(stderr, "map-explorer: standard output could not be written: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
   return ok;
 }
 
+// The headless frontends: the script runs (a signal ends it at a frame).
+class HeadlessSession : public SessionFrontend {
+ public:
+  explicit HeadlessSession(Script script) : frontend_(std::move(script)) {}
+  void attach(pcv::Machine& m) override { frontend_.attach(m); }
+  bool ended_as_recorded() const override { return frontend_.ended_with_record(); }
+
+ private:
+  HeadlessFrontend frontend_;
+};
+
 }  // namespace
 
-int run(const Options& options, const Program& program) {
-  SessionSignals signals;  // before any other thread starts
-  Options o = options;
-  // Everything that can be wrong with the command line is found before the program
-  // starts: a bad script, missing fonts, an unwritable record, no display.
-  std::optional<Script> script;
-  if (!o.headless_script.empty()) {
-    try {
-      script = load_script(o.headless_script);
-      take_recorded_machine(*script, o);
-    } catch (const ScriptError& e) {
-      say(e.what());
-      return kExitUsage;
-    }
-  } else if (!o.tour_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.tour_dir, ec);
-    if (ec) {
-      say(o.tour_dir + ": the folder for the pictures could not be made: " + ec.message());
-      return kExitUsage;
-    }
-    script = parse_script(tour_script(o.tour_dir), "built-in tour");
-  }
-  if (script) report_cut(*script);
-  std::unique_ptr<pcv::Machine> machine;
-  std::unique_ptr<Recorder> recorder;
-  std::unique_ptr<TranscriptWriter> transcript;
+Session::Session(Options o, const LiveFrontend* l)
+    : options(std::move(o)), row(chosen_frontend(options)), live(l) {}
+
+void Session::say(const std::string& message) const {
+  if (live != nullptr && live->report)
+    live->report(message);
+  else
+    std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
+}
+
+bool Session::prepare_inputs() {
   try {
-    machine = std::make_unique<pcv::Machine>(o.config);
-    if (!o.record_path.empty()) recorder = std::make_unique<Recorder>(o.record_path, o.config);
-    transcript = std::make_unique<TranscriptWriter>(o.transcript_path);
+    switch (row.kind) {
+      case FrontendKind::live:
+        if (live != nullptr && live->replay) {
+          script_name = "script";
+          script = parse_script(*live->replay, script_name);
+        }
+        break;
+      case FrontendKind::headless:
+        script_name = options.headless_script;
+        script = load_script(script_name);
+        break;
+      case FrontendKind::tour: {
+        // Its script names the folder: one it cannot name (a line break) makes none.
+        script = parse_script(tour_script(options.tour_dir), "built-in tour");
+        script_name = "the built-in tour";
+        std::error_code ec;
+        std::filesystem::create_directories(options.tour_dir, ec);
+        if (ec) {
+          say(options.tour_dir + ": the folder for the pictures could not be made: " + ec.message());
+          status = kExitUsage;
+          return false;
+        }
+        break;
+      }
+    }
+    // A replay builds the machine its record names.
+    if (script) take_recorded_machine(*script, options);
+    // The page's links are records of a session still going: no closing line.
+    if (script && row.kind != FrontendKind::live)
+      if (const std::string cut = cut_record(*script); !cut.empty()) say(cut);
+  } catch (const ScriptError& e) {
+    say(e.what());
+    status = kExitUsage;
+    return false;
+  }
+  return true;
+}
+
+bool Session::build_machine() {
+  try {
+    machine = std::make_unique<pcv::Machine>(options.config);
+    if (!options.record_path.empty())
+      recorder = std::make_unique<Recorder>(options.record_path, options.config);
+    // Streamed, so that a session of any length holds a few lines of it; the page
+    // shows it whole.
+    if (row.kind != FrontendKind::live || live == nullptr || !live->whole_transcript)
+      transcript = std::make_unique<TranscriptWriter>(options.transcript_path);
   } catch (const std::exception& e) {
     say(e.what());
-    return kExitUsage;
+    status = kExitUsage;
+    return false;
   }
-  pcv::Machine& m = *machine;
+  return true;
+}
 
-  std::unique_ptr<HeadlessFrontend> headless;
-  std::unique_ptr<WindowFrontend> window;
-  if (script) {
-    headless = std::make_unique<HeadlessFrontend>(std::move(*script));
-  } else {
-    try {
-      window = std::make_unique<WindowFrontend>(
-          m, WindowSettings{o.scale, o.fullscreen, recorder.get()});
-    } catch (const NoDisplay& e) {
-      // Nothing was recorded: leave no empty files behind.
-      if (recorder) recorder->discard();
-      transcript->discard();
-      say(std::string(e.what()) +
-          ".\nWithout a display, run headless from a script of input: "
-          "map-explorer --headless SCRIPT, or the built-in tour: map-explorer --tour DIR "
-          "(see --help and docs/host.md).");
-      return kExitUsage;
+bool Session::make_frontend() {
+  try {
+    switch (row.kind) {
+      case FrontendKind::live:
+        if (live == nullptr || !live->make)
+          throw FrontendUnavailable("this program has no live frontend: give it a script");
+        frontend = live->make(*this);
+        break;
+      case FrontendKind::headless:
+      case FrontendKind::tour:
+        frontend = std::make_unique<HeadlessSession>(std::move(*script));
+        break;
     }
+  } catch (const FrontendUnavailable& e) {
+    // Nothing was recorded: leave no empty files behind.
+    if (recorder) recorder->discard();
+    if (transcript) transcript->discard();
+    say(e.what());
+    status = kExitUsage;
+    return false;
   }
+  return true;
+}
 
-  if (window) signals.on_signal([w = window.get()] { w->close(); });
+void Session::run_program(const Program& program) {
+  pcv::Machine& m = *machine;
+  if (signals) signals->on_signal([f = frontend.get()] { f->close(); });
   m.console.stream_transcript(transcript.get());
-
-  int status = 0;
-  bool ended_itself = false;  // by exit_process, not by returning or a closed window
-  bool interrupted = false;   // by a closed window or a signal, while it ran
   pcv::install(&m);
   try {
-    if (headless)
-      headless->attach(m);
-    else
-      m.set_frontend(window.get());
+    frontend->attach(m);
     status = program();
+    end = RunEnd::returned;
   } catch (const pcv::ProgramExit& e) {
     status = e.status;
-    ended_itself = true;
+    end = RunEnd::exited;
   } catch (const WindowClosed&) {
     status = SessionSignals::received() != 0 ? SessionSignals::status() : 0;
-    interrupted = true;
+    end = RunEnd::closed;
   } catch (const Signalled&) {
     status = SessionSignals::status();
-    interrupted = true;
+    end = RunEnd::closed;
   } catch (const pcv::InputExhausted&) {
-    if (headless && headless->ended_with_record()) {
-      status = 0;  // as the recorded session ended there, by a close
+    if (frontend->ended_as_recorded()) {
+      status = 0;  // where the recorded session ended, by a close
+      end = RunEnd::closed;
     } else {
-      say((o.headless_script.empty() ? std::string("the built-in tour") : o.headless_script) +
-          " is used up and the program is still waiting for input");
+      say(script_name + " is used up and the program is still waiting for input");
       status = kExitNoInput;
+      end = RunEnd::no_input;
     }
   } catch (const std::exception& e) {
     say(e.what());
     status = kExitUsage;
+    end = RunEnd::failed;
   }
   pcv::install(nullptr);
   m.set_frontend(nullptr);
   m.console.flush_transcript();
   m.console.stream_transcript(nullptr);
-  if (window && ended_itself) {
-    // A program that stops on its own (a start-up check, a fatal library error) leaves
-    // its last screen up to be read. One that returns (ESC in the menu) closes at once.
-    report_end(*transcript, status);
-    window->show_ended(m, status);
-  }
-  const bool display_lost = window && x11::display_lost();
-  window.reset();
+  frontend->program_ended(m, status, end);
+}
 
-  const auto failed = [&status](const std::exception& e) {
+int Session::finish() {
+  const pcv::Machine& m = *machine;
+  const auto failed = [this](const std::exception& e) {
     say(e.what());
     if (status == 0) status = kExitUsage;
   };
-  try {
-    transcript->finish();
-  } catch (const std::exception& e) {
-    failed(e);
-  }
-  if (recorder) {
+  if (transcript) {
     try {
-      recorder->finish(m.input_polls(), interrupted);
+      transcript->finish();
     } catch (const std::exception& e) {
       failed(e);
     }
   }
-  if (!o.tour_dir.empty() && status == 0 && !print(tour_report(o.tour_dir))) status = kExitUsage;
-  if (display_lost) {
-    // The display's thread is parked in Xlib's handler, holding Xlib's lock, which
-    // the libraries' exit handlers would wait for: everything is written, so end here.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
+  if (recorder) {
+    try {
+      // A session closed while the program ran records the polls to there.
+      recorder->finish(m.input_polls(), end == RunEnd::closed);
+    } catch (const std::exception& e) {
+      failed(e);
+    }
   }
+  if (row.kind == FrontendKind::tour && status == 0 && !print(tour_report(options.tour_dir)))
+    status = kExitUsage;
+  frontend->finished(m, status, end);
+  if (signals) signals->on_signal(nullptr);
+  frontend.reset();
   return status;
 }
 
-int run_command_line(const std::vector<std::string>& args, const Program& program) {
+int run(const Options& options, const Program& program, const LiveFrontend& live) {
+  Session s(options, &live);
+#ifndef __EMSCRIPTEN__  // a page has no signals (and no threads to take them)
+  s.signals = std::make_unique<SessionSignals>();  // before any other thread starts
+#endif
+  if (!s.prepare_inputs() || !s.build_machine() || !s.make_frontend()) return s.status;
+  s.run_program(program);
+  return s.finish();
+}
+
+int run_command_line(const std::vector<std::string>& args, const Program& program,
+                     const LiveFrontend& live) {
   const ParsedOptions p = parse_options(args);
   if (!p.ok()) {
-    say(p.error + " (try --help)");
+    std::fprintf(stderr, "map-explorer: %s (try --help)\n", p.error.c_str());
     return kExitUsage;
   }
   if (p.options.help) return print(usage()) ? 0 : kExitUsage;
   if (p.options.version) return print(std::string(kVersionText) + "\n") ? 0 : kExitUsage;
-  return run(p.options, program);
+  return run(p.options, program, live);
 }
 
 }  // namespace host

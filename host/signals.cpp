@@ -62,21 +62,16 @@ void SessionSignals::take() {
     // A second signal: the session did not end on the first, so the process does.
     if (g_received != 0) _exit(128 + sig);
     g_received = sig;
-    std::function<void()> action;
-    {
-      std::lock_guard lock(g_mu);
-      action = g_action;
-    }
-    if (action) action();
+    // Under the lock: once on_signal(nullptr) returns, the old action is not running.
+    std::lock_guard lock(g_mu);
+    if (g_action) g_action();
   }
 }
 
 void SessionSignals::on_signal(std::function<void()> action) {
-  {
-    std::lock_guard lock(g_mu);
-    g_action = action;
-  }
-  if (g_received != 0 && action) action();
+  std::lock_guard lock(g_mu);
+  g_action = std::move(action);
+  if (g_received != 0 && g_action) g_action();
 }
 
 int SessionSignals::received() { return g_received; }

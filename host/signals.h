@@ -23,7 +23,7 @@ class SessionSignals {
   SessionSignals& operator=(const SessionSignals&) = delete;
 
   // Called on the signal thread when the first signal comes, or at once when it
-  // came already.
+  // came already; nullptr: nothing (once it returns, an earlier action is over).
   void on_signal(std::function<void()> action);
   // The first signal's number, 0 while none came.
   static int received();

@@ -103,30 +103,13 @@ SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h) {
 
 bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out) {
   const bool alt = (mods & KMOD_ALT) != 0, ctrl = (mods & KMOD_CTRL) != 0;
-  std::string name;
-  if (const char* base = base_key_name(sym, mods)) {
-    name = base;
-  } else if ((alt || ctrl) && sym >= SDLK_a && sym <= SDLK_z) {
-    name = std::string(1, static_cast<char>(sym));  // letters need a modifier below
-  } else if (alt && sym >= SDLK_0 && sym <= SDLK_9) {
-    name = std::string(1, static_cast<char>(sym));
-  } else {
-    return false;  // characters come as text input
-  }
-  // The modified key when the keyboard has it, else the key itself, as Shift+F1 or
-  // Ctrl+Enter reads here like F1 and Enter.
-  const char* prefix = alt ? "alt+" : ctrl ? "ctrl+" : nullptr;
-  if (prefix != nullptr) {
-    if (const auto k = pcv::key_by_name(prefix + name)) {
-      out = *k;
-      return true;
-    }
-    if (name.size() == 1) return false;  // a bare letter here would be text input's job
-  }
-  const auto k = pcv::key_by_name(name);
-  if (!k) return false;
-  out = *k;
-  return true;
+  if (const char* base = base_key_name(sym, mods)) return map_key_name(base, alt, ctrl, out);
+  // A letter with Alt or Ctrl, a digit with Alt: the modified key. Characters without
+  // them come as text input.
+  const bool letter = sym >= SDLK_a && sym <= SDLK_z, digit = sym >= SDLK_0 && sym <= SDLK_9;
+  if (!((alt || ctrl) && letter) && !(alt && digit)) return false;
+  const char c = static_cast<char>(sym);
+  return map_key_name(std::string_view(&c, 1), alt, ctrl, out);
 }
 
 void base_size(const pcv::Frame& f, int& w, int& h) {
@@ -193,7 +176,7 @@ WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& sett
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
     throw NoDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   pcv::render_frame(m, work_);
-  submitted_ = picture_state(m, !work_.blinking.empty());
+  submitted_ = picture_key(m, !work_.blinking.empty());
   pending_ = work_;
   thread_ = std::thread([this, first = work_, settings]() mutable { display_main(std::move(first), settings); });
   std::unique_lock lock(mu_);
@@ -226,7 +209,10 @@ void WindowFrontend::wake() {
 }
 
 void WindowFrontend::close() {
-  closed_ = true;
+  {
+    std::lock_guard lock(mu_);  // so that no waiter misses it
+    closed_ = true;
+  }
   cv_.notify_all();
 }
 
@@ -234,35 +220,7 @@ void WindowFrontend::check_closed() const {
   if (closed_) throw WindowClosed{};
 }
 
-WindowFrontend::PictureState WindowFrontend::picture_state(const pcv::Machine& m, bool blinks) {
-  PictureState s;
-  s.video_epoch = m.video_epoch();
-  // The text cursor changes every 8 frames at the fastest (blinking text every 16).
-  s.blink_phase = blinks ? m.frame_count() / 8 : 0;
-  const pcv::MouseDriver& d = m.mouse_driver;
-  s.cursor = d.cursor_visible();
-  if (s.cursor) {
-    s.x = d.x(), s.y = d.y(), s.hot_x = d.hot_x(), s.hot_y = d.hot_y();
-    s.screen_mask = d.screen_mask(), s.cursor_mask = d.cursor_mask();
-    s.text_type = d.text_type(), s.text_a = d.text_a(), s.text_b = d.text_b();
-  }
-  return s;
-}
-
 namespace {
-
-// The rows in which two pictures differ: all of them when their sizes differ.
-pcv::RowSpan changed_rows(const pcv::Frame& a, const pcv::Frame& b) {
-  if (!a.fits(b.width, b.height)) return {0, a.height};
-  const size_t w = static_cast<size_t>(a.width);
-  const auto same = [&](int y) {
-    return std::equal(a.pixels.begin() + y * w, a.pixels.begin() + (y + 1) * w, b.pixels.begin() + y * w);
-  };
-  pcv::RowSpan rows{0, a.height};
-  while (rows.top < rows.bottom && same(rows.top)) ++rows.top;
-  while (rows.bottom > rows.top && same(rows.bottom - 1)) --rows.bottom;
-  return rows;
-}
 
 pcv::RowSpan joined(pcv::RowSpan a, pcv::RowSpan b) {
   if (a.empty()) return b;
@@ -280,9 +238,9 @@ void copy_rows(const pcv::Frame& from, pcv::RowSpan rows, pcv::Frame& to) {
 }  // namespace
 
 void WindowFrontend::submit(const pcv::Machine& m, bool always) {
-  const PictureState now = picture_state(m, !work_.blinking.empty());
+  const PictureKey now = picture_key(m, !work_.blinking.empty());
   if (!always && now == submitted_) return;
-  PictureState clock_aside = now;
+  PictureKey clock_aside = now;
   clock_aside.blink_phase = submitted_.blink_phase;
   const bool clock_only = !always && clock_aside == submitted_;
   submitted_ = now;
@@ -988,10 +946,9 @@ void WindowFrontend::handle(const SDL_Event& e) {
       {
         std::lock_guard lock(mu_);
         for (const char* p = e.text.text; *p != '\0'; ++p) {
-          const auto c = static_cast<unsigned char>(*p);
-          if (c >= 0x80) continue;  // no code-page mapping for the rest: ignored
-          if (const auto k = pcv::key_for_char(static_cast<char>(c))) {
-            input_.key(*k);
+          pcv::Key k;
+          if (map_key_name(std::string_view(p, 1), false, false, k)) {
+            input_.key(k);
             any = true;
           }
         }

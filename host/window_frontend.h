@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/frontend_common.h"
 #include "host/host_input.h"
 #include "host/recorder.h"
+#include "host/run.h"
 #include "pc/virtual/frame.h"
 #include "pc/virtual/frontend.h"
 #include "pc/virtual/machine.h"
@@ -34,10 +36,6 @@ namespace host {
 struct NoDisplay : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-// Thrown on the program's thread once the window is closed (by the user, by the window
-// manager, or destroyed from outside): the run ends with status 0, as a close.
-struct WindowClosed {};
 
 struct WindowSettings {
   int scale = 0;  // window size as a multiple of the picture; 0 = the largest that fits
@@ -93,18 +91,6 @@ class WindowFrontend : public pcv::Frontend {
  private:
   using Clock = std::chrono::steady_clock;
   enum Action : uint8_t { kShot, kShotAsShown };
-  // What the picture depends on besides video memory and the video ports.
-  struct PictureState {
-    uint64_t video_epoch = 0;
-    uint32_t blink_phase = 0;  // the phase of the blink clock, if the picture follows it
-    bool cursor = false;
-    int x = 0, y = 0, hot_x = 0, hot_y = 0;
-    std::array<uint16_t, 16> screen_mask{}, cursor_mask{};
-    uint16_t text_type = 0, text_a = 0, text_b = 0;
-    bool operator==(const PictureState&) const = default;
-  };
-  static PictureState picture_state(const pcv::Machine& m, bool blinks);
-
   // The program's thread.
   void submit(const pcv::Machine& m, bool always);  // a new picture, if it may differ
   void hand_over(pcv::RowSpan changed);             // rows of work_ to the window
@@ -153,7 +139,7 @@ class WindowFrontend : public pcv::Frontend {
   pcv::Frame work_;  // the picture last submitted
   pcv::Frame next_;  // a new picture, before it is compared with work_
   Clock::time_point next_frame_{};  // the machine's next frame is due by then
-  PictureState submitted_{};
+  PictureKey submitted_{};
 
   // Shared, under mu_ (the flags are atomics so that either side may glance at them).
   std::mutex mu_;

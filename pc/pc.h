@@ -2,8 +2,12 @@
 // machine they run on. It is deliberately small and C-like (the shape of a DOS
 // compiler's dos.h / conio.h) so that a real-mode DOS build can stand behind the same
 // names. On Linux the virtual PC (pc/virtual) stands behind it; the calls are inline
-// and go straight to the one machine of the process. Built with PC_TARGET_DOS, the
-// real machine does (pc/dos): interrupts, ports and video memory themselves.
+// and go straight to the one machine of the process. In the DOS build the real machine
+// does (pc/dos): interrupts, ports and video memory themselves.
+//
+// Which machine stands behind it is the build target's choice: the target names that
+// machine's inline header in PC_INLINE_HEADER (the virtual PC's, pc/virtual/pc_inline.h,
+// comes with the CMake target pc_on_virtual; the DOS build names pc/dos/pc_inline.h).
 #pragma once
 
 #include <cstddef>
@@ -71,14 +75,7 @@ int con_getline(char* buf, int size);
 
 }  // namespace pc
 
-#if defined(PC_TARGET_DOS)
-#include "pc/dos/pc_inline.h"
-#elif defined(PC_TRACED)
-// Test builds only: the virtual PC behind a recorder (tests/virtual/trace).
-#include "pc_traced_inline.h"
-#elif defined(PC_CHECKED_STORES)
-// The fuzz build's library: the virtual PC, with every store shown to a checker first.
-#include "fuzz/checked_pc_inline.h"
-#else
-#include "pc/virtual/pc_inline.h"
+#ifndef PC_INLINE_HEADER
+#error "PC_INLINE_HEADER is not set: the build target names the inline header it runs on"
 #endif
+#include PC_INLINE_HEADER

@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # Sets everything up on a Debian machine, builds, and runs the explorer: in a window
 # where there is a display, headless (rendering pictures) where there is none.
-# Extra arguments go to the program (see `build/map-explorer --help`).
+# Extra arguments go to the program (see `build-release/map-explorer --help`).
+# It builds in build-release/, a folder of its own: build/ is the test build
+# (scripts/test.sh), configured with other options, and sharing it would rebuild
+# everything each time one followed the other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF -DMAPX_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target map-explorer
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF -DMAPX_BENCH=OFF >/dev/null
+cmake --build build-release -j"$(nproc)" --target map-explorer
 if [[ $# -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display here: running the built-in headless tour instead."
-  exec build/map-explorer --tour map-explorer-tour
+  exec build-release/map-explorer --tour map-explorer-tour
 fi
 if [[ $# -eq 0 ]]; then
   # A display that is named but cannot be opened (no server there) gets the tour too.
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
   set +e
-  { build/map-explorer 2>&1 1>&3 | tee "$log" >&2; } 3>&1
+  { build-release/map-explorer 2>&1 1>&3 | tee "$log" >&2; } 3>&1
   status=${PIPESTATUS[0]}
   set -e
   if [[ $status -eq 2 ]] && grep -q '^map-explorer: cannot open the display' "$log"; then
     echo "The display could not be opened: running the built-in headless tour instead."
-    exec build/map-explorer --tour map-explorer-tour
+    exec build-release/map-explorer --tour map-explorer-tour
   fi
   exit "$status"
 fi
-exec build/map-explorer "$@"
+exec build-release/map-explorer "$@"

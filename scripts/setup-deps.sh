@@ -5,7 +5,8 @@
 # upgraded beyond what they need.
 # Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz] [--package]
 #   --tests    also what the test suites need (GoogleTest, Google Benchmark, a virtual X
-#              server, xdotool and a small window manager for the window tests)
+#              server, xdotool and a small window manager for the window tests, MPFR
+#              as the sine's and cosine's reference)
 #   --dos      also what the DOS build, its archive and its checks need (32-bit headers,
 #              nasm, zip, DOSBox)
 #   --wasm     also what the WebAssembly build of the test suites needs (emscripten, node,
@@ -13,15 +14,16 @@
 #   --web      also what the page needs: emscripten, node and npm, python3 to serve it,
 #              Chromium for its tests
 #   --fuzz     also what the fuzz targets need (clang and its libFuzzer and sanitizer
-#              run-times)
+#              run-times, MPFR)
 #   --package  also what the Debian package and its install check need (dpkg-dev and
-#              file for cpack, groff for the manual page, desktop-file-utils, unzip)
+#              file for cpack, groff for the manual page, desktop-file-utils, unzip,
+#              lintian)
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
 for flag in "$@"; do
   case "$flag" in
-    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox libmpfr-dev) ;;
     --dos) packages+=(g++-multilib nasm binutils zip dosbox xvfb xauth xdotool) ;;
     --wasm)
       packages+=(emscripten googletest)
@@ -31,8 +33,8 @@ for flag in "$@"; do
       # node with its npm: any installed node will do, else Debian's.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm) ;;
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --package) packages+=(dpkg-dev file groff-base desktop-file-utils unzip) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev libmpfr-dev) ;;
+    --package) packages+=(dpkg-dev file groff-base desktop-file-utils unzip lintian) ;;
     *) echo "setup-deps: unknown option $flag" >&2; exit 2 ;;
   esac
 done

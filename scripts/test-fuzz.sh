@@ -42,7 +42,8 @@ done
 failed=0
 for name in "${names[@]}"; do
   if wait "${pids[$name]}"; then
-    echo "fuzz_$name: $(grep -E '^stat::number_of_executed_units' "$build/fuzz/$name.log" | cut -d: -f4 | tr -d ' ') inputs, no fault"
+    units=$(grep -E '^stat::number_of_executed_units' "$build/fuzz/$name.log" | cut -d: -f4 | tr -d ' ')
+    echo "fuzz_$name: $units inputs ($((units / seconds)) a second), no fault"
   else
     tail -n 60 "$build/fuzz/$name.log" >&2
     echo "fuzz_$name found a fault: the input is in $build/fuzz/ (see fuzz/README.md)" >&2

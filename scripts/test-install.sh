@@ -37,6 +37,18 @@ trap cleanup EXIT
 # The package first: it builds what the installation needs.
 deb="$(scripts/package.sh "$build" | tail -n 1)"
 
+# --- the package as Debian's checker sees it: no errors (warnings and notes are shown;
+# run as root it says so on every run, which is not a finding).
+lintian_status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$tmp/lintian.log" | sed 's/^/lintian: /' || true
+[[ $lintian_status -eq 0 ]] || fail "lintian finds errors in $deb (status $lintian_status)"
+# The changelog names the version the package carries.
+changelog_version="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/map-explorer/changelog.Debian.gz |
+  gzip -dc | sed -n '1s/^map-explorer (\([^)]*\)).*/\1/p')"
+[[ "$changelog_version" == "$(dpkg-deb -f "$deb" Version)" ]] ||
+  fail "the changelog's version '$changelog_version' is not the package's $(dpkg-deb -f "$deb" Version)"
+
 # --- cmake --install
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null

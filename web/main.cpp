@@ -1,17 +1,15 @@
-// The explorer in a web page: the machine the page's options describe, the program on
-// it, and its end reported to the page.
+// The explorer in a web page: the session runner with the page as its live frontend,
+// on the machine the page's options describe, and its end reported to the page.
 #include <emscripten.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "explorer/menu.h"
-#include "host/headless_frontend.h"
-#include "host/options.h"
-#include "host/recorder.h"
-#include "pc/virtual/machine.h"
+#include "host/run.h"
 #include "web/page.h"
 #include "web/web_frontend.h"
 
@@ -29,72 +27,55 @@ EM_JS(void, js_text, (int which, char* out, int size), {
 });
 // clang-format on
 
-// False when the page has no such text.
-bool page_text(int which, std::string& out) {
+// None when the page has no such text.
+std::optional<std::string> page_text(int which) {
   const int size = js_text_size(which);
-  if (size < 0) return false;
+  if (size < 0) return std::nullopt;
   std::vector<char> buf(static_cast<size_t>(size) + 1);
   js_text(which, buf.data(), size + 1);
-  out.assign(buf.data(), static_cast<size_t>(size));
-  return true;
+  return std::string(buf.data(), static_cast<size_t>(size));
 }
 
 constexpr const char* kRecordPath = "/session.txt";
+
+// The page as the session drives it: a replay of the page's script first, if it has
+// one, then live; the program's end goes to the page.
+class PageSession : public host::SessionFrontend {
+ public:
+  explicit PageSession(host::Session& s)
+      : frontend_(s.recorder.get(),
+                  s.script ? std::make_unique<host::HeadlessFrontend>(std::move(*s.script)) : nullptr) {}
+
+  void attach(pcv::Machine& m) override {
+    frontend_.attach(m);
+    web::page_started();
+  }
+  void finished(const pcv::Machine& m, int status, host::RunEnd end) override {
+    if (end != host::RunEnd::failed) web::page_exited(status, web::last_line(m.console.transcript()));
+  }
+
+ private:
+  web::WebFrontend frontend_;
+};
 
 }  // namespace
 
 int main() {
   std::vector<std::string> args;
-  std::string arg_text;
-  page_text(0, arg_text);
-  std::istringstream lines(arg_text);
+  std::istringstream lines(page_text(0).value_or(""));
   for (std::string a; std::getline(lines, a);)
     if (!a.empty()) args.push_back(a);
   host::ParsedOptions p = host::parse_options(args);
   if (!p.ok()) {
     web::page_failed(p.error);
-    return 2;
+    return host::kExitUsage;
   }
-
-  // A script is parsed whole before the machine starts: a bad one starts nothing.
-  std::unique_ptr<host::HeadlessFrontend> replay;
-  if (std::string text; page_text(1, text)) {
-    try {
-      host::Script script = host::parse_script(text, "script");
-      host::take_recorded_machine(script, p.options);
-      replay = std::make_unique<host::HeadlessFrontend>(std::move(script));
-    } catch (const host::ScriptError& e) {
-      web::page_failed(e.what());
-      return 2;
-    }
-  }
-
-  std::unique_ptr<pcv::Machine> machine;
-  std::unique_ptr<host::Recorder> recorder;
-  try {
-    machine = std::make_unique<pcv::Machine>(p.options.config);
-    // A replay is its own record; a live session is recorded as it goes.
-    if (!replay) recorder = std::make_unique<host::Recorder>(kRecordPath, p.options.config);
-  } catch (const std::exception& e) {
-    web::page_failed(e.what());
-    return 2;
-  }
-  pcv::Machine& m = *machine;
-  web::WebFrontend frontend(recorder.get(), std::move(replay));
-
-  int status = 0;
-  pcv::install(&m);
-  try {
-    frontend.attach(m);
-    web::page_started();
-    status = explorer::main();
-  } catch (const pcv::ProgramExit& e) {
-    status = e.status;
-  } catch (const std::exception& e) {
-    web::page_failed(e.what());
-    return 2;
-  }
-  if (recorder) recorder->finish(m.input_polls(), false);
-  web::page_exited(status, web::last_line(m.console.transcript()));
-  return status;
+  host::LiveFrontend page;
+  page.make = [](host::Session& s) { return std::make_unique<PageSession>(s); };
+  page.replay = page_text(1);
+  page.report = web::page_failed;
+  page.whole_transcript = true;  // the page's dumps show it
+  // A replay is its own record; a live session is recorded as it goes.
+  if (!page.replay) p.options.record_path = kRecordPath;
+  return host::run(p.options, explorer::main, page);
 }

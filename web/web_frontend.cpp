@@ -3,11 +3,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 
 #include "host/vram_dump.h"
-#include "pc/virtual/bios_data.h"
 #include "web/page.h"
 
 namespace web {
@@ -49,39 +47,6 @@ EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
 
 }  // namespace
 
-bool map_key(const std::string& name, bool alt, bool ctrl, pcv::Key& out) {
-  // As the window maps its keys: a letter or digit with Alt, a letter with Ctrl, named
-  // keys with or without them; other characters come as themselves.
-  const bool single = name.size() == 1;
-  if (single && !alt && !ctrl) {
-    const auto c = static_cast<unsigned char>(name[0]);
-    if (c >= 0x80) return false;
-    const auto k = pcv::key_for_char(static_cast<char>(c));
-    if (k) out = *k;
-    return k.has_value();
-  }
-  std::string base = name;
-  if (single) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-    const bool letter = c >= 'a' && c <= 'z', digit = c >= '0' && c <= '9';
-    if (!(letter || (alt && digit))) return false;
-    base = std::string(1, c);
-  }
-  // The modified key when the keyboard has it, else the key itself, as Shift+F1 or
-  // Ctrl+Enter reads like F1 and Enter.
-  const char* prefix = alt ? "alt+" : ctrl ? "ctrl+" : nullptr;
-  if (prefix != nullptr) {
-    if (const auto k = pcv::key_by_name(prefix + base)) {
-      out = *k;
-      return true;
-    }
-    if (single) return false;
-  }
-  const auto k = pcv::key_by_name(base);
-  if (k) out = *k;
-  return k.has_value();
-}
-
 WebFrontend::WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay)
     : recorder_(recorder), replay_(std::move(replay)), input_(recorder) {}
 
@@ -104,37 +69,28 @@ void WebFrontend::present(const pcv::Machine& m) {
   pcv::render_frame(m, frame_);
   const int w = frame_.width, h = frame_.height;
   // The rows that changed; all of them on a new or stale picture.
-  int y0 = 0, y1 = h;
-  if (!stale_ && frame_.pixels.size() == shown_.size()) {
-    const auto row_same = [&](int y) {
-      const auto a = frame_.pixels.begin() + static_cast<ptrdiff_t>(y) * w;
-      return std::equal(a, a + w, shown_.begin() + static_cast<ptrdiff_t>(y) * w);
-    };
-    while (y0 < h && row_same(y0)) ++y0;
-    if (y0 == h) {
+  pcv::RowSpan rows{0, h};
+  if (!stale_) {
+    rows = host::changed_rows(frame_, shown_);
+    if (rows.empty()) {
       if (still_frames_ < kStillFrames) ++still_frames_;
       return;
     }
-    while (row_same(y1 - 1)) --y1;
   }
   still_frames_ = 0;
-  shown_.swap(frame_.pixels);  // the next render writes every pixel again
+  shown_.pixels.swap(frame_.pixels);  // the next render writes every pixel again
+  shown_.width = w;
+  shown_.height = h;
   stale_ = false;
   // 0xAARRGGBB words to the canvas's bytes R, G, B, A (little-endian words 0xAABBGGRR).
-  canvas_.resize(shown_.size());
-  for (size_t i = static_cast<size_t>(y0) * w, end = static_cast<size_t>(y1) * w; i < end; ++i) {
-    const uint32_t p = shown_[i];
+  canvas_.resize(shown_.pixels.size());
+  for (size_t i = static_cast<size_t>(rows.top) * w, end = static_cast<size_t>(rows.bottom) * w; i < end;
+       ++i) {
+    const uint32_t p = shown_.pixels[i];
     canvas_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
   }
   page_show(canvas_.data(), w, h, frame_.pixel_aspect, m.mouse_driver.cursor_visible() ? 1 : 0, 0,
-            y0, w, y1 - y0);
-}
-
-WebFrontend::Overlay WebFrontend::overlay(const pcv::Machine& m) {
-  const pcv::MouseDriver& d = m.mouse_driver;
-  return {d.cursor_visible() ? 1 : 0, d.x(), d.y(), d.hot_x(), d.hot_y(), d.text_type(),
-          d.text_a(), d.text_b(), m.bda_word(pcv::bda::page_start), d.screen_mask(),
-          d.cursor_mask()};
+            rows.top, w, rows.bottom - rows.top);
 }
 
 void WebFrontend::present_phase(const pcv::Machine& m) {
@@ -211,7 +167,7 @@ bool WebFrontend::pump(pcv::Machine& m) {
         if (paused_ || replaying()) break;  // the machine takes no input now
         if (kind == kKey) {
           pcv::Key k;
-          if (map_key(text, v[0] != 0, v[1] != 0, k)) input_.key(k);
+          if (host::map_key_name(text, v[0] != 0, v[1] != 0, k)) input_.key(k);
         } else if (kind == kMove) {
           // Screen pixels of the displayed picture, clamped to it.
           input_.move(std::clamp(v[0], 0, std::max(frame_.width - 1, 0)),
@@ -246,7 +202,8 @@ void WebFrontend::frame(pcv::Machine& m) {
   after_sleep_ = false;
   if (!waiting || input) settled_ = false;
   if (!idle) idle_shown_ = false;
-  const bool still = waiting ? settled_ : idle && idle_shown_ && overlay(m) == idle_overlay_;
+  const bool still =
+      waiting ? settled_ : idle && idle_shown_ && host::picture_key(m, false) == idle_picture_;
   if (!still) phases_known_ = 0;
   if (still) {
     if (m.frame_count() % kBlinkStep == 0) present_phase(m);
@@ -257,7 +214,7 @@ void WebFrontend::frame(pcv::Machine& m) {
       // The picture the phase cache starts from.
       settled_ = waiting;
       idle_shown_ = idle;
-      idle_overlay_ = overlay(m);
+      idle_picture_ = host::picture_key(m, false);
       phases_[phase(m)] = canvas_;
       phases_known_ = 1u << phase(m);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/frontend_common.h"
 #include "host/headless_frontend.h"
 #include "host/host_input.h"
 #include "host/recorder.h"
@@ -19,10 +20,6 @@
 #include "pc/virtual/machine.h"
 
 namespace web {
-
-// The key a page key gives the PC: `name` is a name of the keyboard's table ("esc",
-// "f1", "up"...) or a single character, as the page's keyboard event says it.
-bool map_key(const std::string& name, bool alt, bool ctrl, pcv::Key& out);
 
 class WebFrontend : public pcv::Frontend {
  public:
@@ -45,15 +42,6 @@ class WebFrontend : public pcv::Frontend {
   // A blink phase's picture of a program blocked on a key: rendered once, then shown
   // again from the cache as the phases come round.
   void present_phase(const pcv::Machine& m);
-  // What the picture depends on besides the adapters' memory and registers (which an
-  // idle program has not written) and the blink phase: the mouse cursor's drawing.
-  struct Overlay {
-    int visible = 0, x = 0, y = 0, hot_x = 0, hot_y = 0, text_type = 0, text_a = 0, text_b = 0;
-    int page_start = 0;
-    std::array<uint16_t, 16> screen_mask{}, cursor_mask{};
-    bool operator==(const Overlay&) const = default;
-  };
-  static Overlay overlay(const pcv::Machine& m);
   static uint32_t phase(const pcv::Machine& m) { return m.frame_count() / kBlinkStep % kPhases; }
   // Gives the thread to the page for up to `ms` (0: one turn of its event loop; page
   // input ends the wait early), then takes its events in. False when none came.
@@ -71,7 +59,7 @@ class WebFrontend : public pcv::Frontend {
   std::unique_ptr<host::HeadlessFrontend> replay_;
   host::HostInput input_;
   pcv::Frame frame_;
-  std::vector<uint32_t> shown_;   // the picture on the canvas
+  pcv::Frame shown_;              // the picture on the canvas
   std::vector<uint32_t> canvas_;  // the same as the canvas's RGBA bytes
   bool stale_ = true;
   static constexpr int kStillFrames = 30;  // frames unchanged before the slower rate
@@ -92,10 +80,10 @@ class WebFrontend : public pcv::Frontend {
   // An idle program's frames: the machine was quiet (no video write, no input) when it
   // slept, and the frame follows the sleep with nothing run in between. From one such
   // frame shown to the next with no other frame between, the picture changed only
-  // with the overlay and the blink phase.
+  // with the mouse cursor and the blink phase.
   bool after_sleep_ = false;  // the next frame follows an idle sleep
   bool idle_shown_ = false;   // an idle frame was shown, and only idle frames since
-  Overlay idle_overlay_;
+  host::PictureKey idle_picture_;
   static constexpr int kMinSleepMs = 16;
   bool shot_due_ = false;  // a screenshot at the program's next input poll
   uint8_t held_ = 0;

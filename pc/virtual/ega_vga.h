@@ -25,6 +25,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -221,11 +222,11 @@ class EgaVga {
   // Ports; `clock` is the machine's I/O clock, already advanced for a status read.
   // An absent card reads FFh; the machine sends writes only to a present one.
   uint8_t port_in(uint16_t port, uint64_t clock);
-  void port_out(uint16_t port, uint8_t v);
+  [[gnu::always_inline]] void port_out(uint16_t port, uint8_t v);
 
   // CPU memory: the window the graphics controller's memory map selects.
   bool maps(uint32_t phys) const { return phys - window_base_ < window_size_; }
-  uint8_t mem_read(uint32_t phys);
+  [[gnu::always_inline]] uint8_t mem_read(uint32_t phys);
   // Inlined into the machine's memory dispatch: the plotting loop's inner step.
   [[gnu::always_inline]] void mem_write(uint32_t phys, uint8_t v);
   // n writes of the same byte from phys on (a string store), all inside the window.
@@ -281,29 +282,38 @@ class EgaVga {
   // Stored as written; the bits a register implements are taken when it is read.
   // The flag is stored plainly: no other store of a run of port writes can alias it,
   // so the compiler keeps only the run's last store of it.
-  void write_seq(uint8_t v) {
+  [[gnu::always_inline]] void write_seq(uint8_t v) {
     seq_[seq_index_] = v;
     stale_ = true;
   }
   // The bit mask, the register drawing loops write most, is used as it stands: its
   // writes derive nothing and leave the derived state as it is.
-  void write_gc(uint8_t v) {
+  [[gnu::always_inline]] void write_gc(uint8_t v) {
     const uint8_t i = gc_index_;
     if (i == static_cast<uint8_t>(GcIndex::bit_mask)) {
       gc_[static_cast<uint8_t>(GcIndex::bit_mask)] = v;
       return;
     }
     gc_[i] = v;
+    if (i < 8) {
+      const unsigned shift = std::endian::native == std::endian::little ? 8u * i : 56u - 8u * i;
+      gc_block_ = (gc_block_ & ~(uint64_t{0xFF} << shift)) | (uint64_t{v} << shift);
+    }
     if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
     stale_ = true;
   }
+  // Registers 0-7 as one word, the bytes of gc_ in memory order, for sync() to compare.
+  uint64_t gc_bytes_0_7() const {
+    uint64_t w;
+    std::memcpy(&w, gc_.data(), sizeof w);
+    return w;
+  }
   // Brings the derived state up to the registers before a memory access. The registers
   // are compared as stored: bits a register lacks can only cause a needless derivation.
-  void sync() {
+  [[gnu::always_inline]] void sync() {
     if (!stale_) return;
     stale_ = false;
-    uint64_t gc;
-    std::memcpy(&gc, gc_.data(), sizeof gc);
+    const uint64_t gc = gc_block_;
     const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
                          uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
     if (gc != derived_gc_ || seq != derived_seq_) derive(gc, seq);
@@ -366,6 +376,10 @@ class EgaVga {
                                                            0x7B, 0x0F, 0x0F, 0xFF};
   std::array<RegByte, kSeqIndices> seq_{};
   std::array<RegByte, kGcIndices> gc_{};
+  // gc_[0..7] once more, as one word written with each register: sync() compares that
+  // word just after the port writes, and loading gc_'s bytes as one word then would
+  // wait for the byte stores to retire (a store forwards only to a load it covers).
+  uint64_t gc_block_ = 0;
   std::array<uint8_t, kAttrRegisters> attr_{};
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint16_t crtc_port_ = vga_port::crtc_colour;
@@ -436,13 +450,11 @@ inline bool EgaVga::pipeline_out(uint8_t v, uint32_t& out) const {
   };
   // Write mode 3: set/reset under the rotated byte and the bit mask.
   auto mode3_mask = [&] { return all_planes(rotated(v)) & bit_mask32_; };
-  // The plain store (write mode 0, replace, nothing rotated or set) of the BIOS and of
-  // block copies first, then one dispatch on write mode and logical function together.
-  if (pipeline_ == kPlainWrite) {
-    out = blend<0>(all_planes(v), bit_mask32_);
-    return true;
-  }
+  // One dispatch on write mode and logical function together, the plain store (write
+  // mode 0, replace, nothing rotated or set) of the BIOS and of block copies among them:
+  // a test for it first would cost every other write, the plotting loop's among them.
   switch (pipeline_) {
+    case kPlainWrite: out = blend<0>(all_planes(v), bit_mask32_); return true;
     case 0: out = blend<0>(mode0(), bit_mask32_); return true;
     case 1: out = blend<1>(mode0(), bit_mask32_); return true;
     case 2: out = blend<2>(mode0(), bit_mask32_); return true;

@@ -1,5 +1,6 @@
-// What the machine asks of the host frontend (window or headless). Called only from
-// the machine's ticks, about 60 times a second, never per port or memory access.
+// What the machine asks of its frontend (the window, a headless script, the page).
+// Called only from the machine's ticks, about 60 times a second, never per port or
+// memory access.
 #pragma once
 
 #include <chrono>

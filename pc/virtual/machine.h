@@ -50,7 +50,9 @@ class Machine {
   // written. No call on either side: a run of inlined writes then tests the card once
   // and knows every register it has stored.
   uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value) {
+  // Always inlined: left to the heuristics (GCC's link-time optimisation is one), the
+  // plotting loop would call it for each of its sixteen port writes a point.
+  [[gnu::always_inline]] void out(uint16_t port, uint8_t value) {
     if (static_cast<uint16_t>(port - 0x3C0) < 0x10) {
       note_video_written();
       if (ega.present()) ega.port_out(port, value);
@@ -249,8 +251,11 @@ class Machine {
   Config config_;
   Frontend* frontend_ = nullptr;
   uint64_t input_polls_ = 0;
-  uint64_t key_tests_ = 0;
   uint64_t poll_alarm_ = UINT64_MAX;
+  // Not beside input_polls_: a key test counts both, and the compiler would add to the
+  // pair with one 16-byte load and store, the load waiting for the mouse poll's 8-byte
+  // store of input_polls_ just before.
+  uint64_t key_tests_ = 0;
   uint32_t poll_countdown_ = 1;  // polls to the next tick, as of counted_polls_ input polls
   uint64_t counted_polls_ = 0;
   uint64_t input_due_ = 1;  // the input poll count that needs a look

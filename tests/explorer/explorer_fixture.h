@@ -8,7 +8,6 @@
 #include <png.h>
 #endif
 
-#include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -150,14 +149,12 @@ class ExplorerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     gfx::_reset_library_state();
-    saved_ = {explorer::kamangle, explorer::henon_a, explorer::henon_b};
+    explorer::reset_parameters();
   }
   void TearDown() override {
     pcv::install(nullptr);
     gfx::_reset_library_state();
-    explorer::kamangle = saved_[0];
-    explorer::henon_a = saved_[1];
-    explorer::henon_b = saved_[2];
+    explorer::reset_parameters();
     explorer::xmin = explorer::xmax = explorer::ymin = explorer::ymax = 0.0;
   }
 
@@ -219,7 +216,6 @@ class ExplorerFixture : public ::testing::Test {
  private:
   std::unique_ptr<pcv::Machine> machine_;
   std::unique_ptr<ProbingFrontend> frontend_;
-  std::array<double, 3> saved_{};
 };
 
 }  // namespace explorertest

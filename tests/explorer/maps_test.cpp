@@ -15,26 +15,27 @@ using explorer::MapFn;
 
 uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
-struct Params {
-  double kam, a, b;
-};
-
-// Puts the parameters back to their initial values around each test.
+// Puts the parameters back to their initial values after each test.
 class Maps : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = {explorer::kamangle, explorer::henon_a, explorer::henon_b}; }
-  void TearDown() override {
-    explorer::kamangle = saved_.kam;
-    explorer::henon_a = saved_.a;
-    explorer::henon_b = saved_.b;
-  }
-  Params saved_{};
+  void TearDown() override { explorer::reset_parameters(); }
 };
 
 TEST_F(Maps, InitialParametersByBitPattern) {
   EXPECT_EQ(bits(explorer::kamangle), 0x3FF4CCCCCCCCCCCCu);
   EXPECT_EQ(bits(explorer::henon_a), bits(1.4));
   EXPECT_EQ(bits(explorer::henon_b), bits(0.3));
+}
+
+// Whatever a test leaves in them goes back to the values at load.
+TEST_F(Maps, ResetPutsTheParametersBackToTheirValuesAtLoad) {
+  explorer::kamangle = -0.0;
+  explorer::henon_a = std::nan("");
+  explorer::henon_b = 1e300;
+  explorer::reset_parameters();
+  EXPECT_EQ(bits(explorer::kamangle), 0x3FF4CCCCCCCCCCCCu);
+  EXPECT_EQ(bits(explorer::henon_a), 0x3FF6666666666666u);
+  EXPECT_EQ(bits(explorer::henon_b), 0x3FD3333333333333u);
 }
 
 struct OrbitCase {

@@ -1,6 +1,6 @@
-// The explorer's own sine and cosine against a reference of 113 bits (the host's
-// quadruple-precision library): correctly rounded for every argument tried, and equal
-// to the host's double library wherever that one is correctly rounded.
+// The explorer's own sine and cosine against MPFR's, correctly rounded by construction
+// (and kept to 200 bits for the error in ulps): correctly rounded for every argument
+// tried, and equal to the host's double library wherever that one is correctly rounded.
 // MAPX_TRIG_SAMPLES sets the number of random arguments (default 200000).
 #include <gtest/gtest.h>
 
@@ -12,21 +12,42 @@
 #include <limits>
 #include <random>
 
-#include "explorer/trig.h"
+#include <mpfr.h>
 
-extern "C" __float128 sinq(__float128);
-extern "C" __float128 cosq(__float128);
+#include "explorer/trig.h"
 
 namespace {
 
 uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
-// Error of v against the reference, in units in the last place of v.
-double ulp_error(double v, __float128 ref) {
-  const double a = std::fabs(v);
-  const double ulp = std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
-  return static_cast<double>((static_cast<__float128>(v) - ref) / ulp);
-}
+// sin x or cos x to 200 bits, and that rounded to the nearest double.
+class Reference {
+ public:
+  Reference() { mpfr_inits2(200, x_, value_, scratch_, static_cast<mpfr_ptr>(nullptr)); }
+  ~Reference() { mpfr_clears(x_, value_, scratch_, static_cast<mpfr_ptr>(nullptr)); }
+  Reference(const Reference&) = delete;
+  Reference& operator=(const Reference&) = delete;
+
+  // The double nearest to sin x (or cos x): the 200-bit value rounded once more cannot
+  // round otherwise, since no sine or cosine of a double is that close to a tie.
+  double set(double x, bool cosine) {
+    mpfr_set_d(x_, x, MPFR_RNDN);
+    if (cosine) mpfr_cos(value_, x_, MPFR_RNDN);
+    else mpfr_sin(value_, x_, MPFR_RNDN);
+    return mpfr_get_d(value_, MPFR_RNDN);
+  }
+  // Error of v against the last value set, in units in the last place of v.
+  double ulp_error(double v) {
+    const double a = std::fabs(v);
+    const double ulp = std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+    mpfr_set_d(scratch_, v, MPFR_RNDN);
+    mpfr_sub(scratch_, scratch_, value_, MPFR_RNDN);
+    return mpfr_get_d(scratch_, MPFR_RNDN) / ulp;
+  }
+
+ private:
+  mpfr_t x_, value_, scratch_;
+};
 
 struct Tally {
   long count = 0, ours_wrong = 0, host_wrong = 0, differ = 0, differ_host_right = 0;
@@ -35,11 +56,12 @@ struct Tally {
 
 // One function on one argument: ours must be the reference rounded; a difference from
 // the host's library is allowed only where the host's result is not.
-void check(Tally& t, double x, double ours, double host, __float128 ref) {
-  const double want = static_cast<double>(ref);
+void check(Tally& t, double x, bool cosine, double ours, double host) {
+  static Reference ref;
+  const double want = ref.set(x, cosine);
   ++t.count;
-  t.ours_max = std::max(t.ours_max, std::fabs(ulp_error(ours, ref)));
-  t.host_max = std::max(t.host_max, std::fabs(ulp_error(host, ref)));
+  t.ours_max = std::max(t.ours_max, std::fabs(ref.ulp_error(ours)));
+  t.host_max = std::max(t.host_max, std::fabs(ref.ulp_error(host)));
   if (bits(ours) != bits(want)) {
     if (++t.ours_wrong <= 5) ADD_FAILURE() << std::hexfloat << x << ": " << ours << ", rounded " << want;
   }
@@ -62,8 +84,8 @@ void report(const char* what, const Tally& t) {
 void check_argument(Tally& s, Tally& c, double x) {
   // Through a volatile so the compiler does not fold the host's calls.
   const volatile double vx = x;
-  check(s, x, explorer::sine(x), std::sin(vx), sinq(x));
-  check(c, x, explorer::cosine(x), std::cos(vx), cosq(x));
+  check(s, x, false, explorer::sine(x), std::sin(vx));
+  check(c, x, true, explorer::cosine(x), std::cos(vx));
 }
 
 long samples() {
@@ -114,6 +136,11 @@ TEST(Trig, EdgeArguments) {
   report("sine, edge arguments", s);
   report("cosine, edge arguments", c);
 
+  // Where the quick path once went wrong by 1.47 ulp: just below 1/128, the nearest
+  // table entry was taken as the one at 1/64.
+  EXPECT_EQ(bits(explorer::sine(0x1.fffffffffffffp-8)), bits(0x1.fffeaaaaeeeeep-8));
+  EXPECT_EQ(bits(explorer::sine(-0x1.fffffffffffffp-8)), bits(-0x1.fffeaaaaeeeeep-8));
+
   EXPECT_EQ(bits(explorer::sine(0.0)), bits(0.0));
   EXPECT_EQ(bits(explorer::sine(-0.0)), bits(-0.0));
   EXPECT_EQ(explorer::cosine(-0.0), 1.0);
@@ -123,6 +150,31 @@ TEST(Trig, EdgeArguments) {
     EXPECT_TRUE(std::isnan(explorer::sine(x))) << x;
     EXPECT_TRUE(std::isnan(explorer::cosine(x))) << x;
   }
+}
+
+// The edges of tables and of the reduction, a few ulps either side: multiples of 1/64
+// and the points half-way between them, multiples of pi/256 and the points half-way
+// between them (four turns' worth), both signs.
+TEST(Trig, TableEdgesCorrectlyRounded) {
+  Tally s, c;
+  auto around = [&](double x) {
+    double below = x, above = x;
+    check_argument(s, c, x);
+    check_argument(s, c, -x);
+    for (int k = 0; k < 4; ++k) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 8.0 * x + 1.0);
+      for (double v : {below, above}) {
+        check_argument(s, c, v);
+        check_argument(s, c, -v);
+      }
+    }
+  };
+  for (int i = 1; i <= 128; ++i) around(i / 128.0);
+  const double pi = __builtin_bit_cast(double, uint64_t{0x400921FB54442D18});
+  for (int j = 1; j <= 2 * 1024; ++j) around(j * (pi / 512));
+  report("sine, table edges", s);
+  report("cosine, table edges", c);
 }
 
 }  // namespace

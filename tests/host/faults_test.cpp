@@ -211,9 +211,7 @@ TEST(Records, ACutRecordIsRecognised) {
     EXPECT_EQ(s.closed, c.closed);
     EXPECT_EQ(s.unfinished_line, c.unfinished);
     EXPECT_EQ(s.commands.size(), c.commands);
-    testing::internal::CaptureStderr();
-    host::report_cut(s);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = host::cut_record(s);
     EXPECT_EQ(err.find("rec.txt: the record has no closing line") != std::string::npos,
               s.has_machine && !c.closed)
         << err;

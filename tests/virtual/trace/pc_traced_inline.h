@@ -1,10 +1,11 @@
 // The PC interface on the virtual PC with a recorder in front: test builds only (the
-// traced test program compiles the library and the explorer with PC_TRACED, see
-// tests/CMakeLists.txt). Every port access, every byte of video or BIOS memory that a
-// call reads or writes, the interrupt flag and every software interrupt are noted in
-// order while recording is on, then handed to the machine exactly as the plain
-// interface hands them. Block calls are noted byte by byte, so a trace says what the
-// bus saw, whichever call made it. Nothing of this exists in the plain build.
+// traced test program compiles the library and the explorer against it, naming it in
+// PC_INLINE_HEADER, see tests/CMakeLists.txt). Every port access, every byte of video
+// or BIOS memory that a call reads or writes, the interrupt flag and every software
+// interrupt are noted in order while recording is on, then handed to the machine
+// exactly as the plain interface hands them. Block calls are noted byte by byte, so a
+// trace says what the bus saw, whichever call made it. Nothing of this exists in the
+// plain build.
 #pragma once
 
 #include <cstring>
