@@ -56,39 +56,7 @@ const char* base_key_name(SDL_Keycode sym, uint16_t mods) {
 }  // namespace
 
 std::string window_title(pcv::Adapter a) {
-  const char* name = "no display adapter";
-  switch (a) {
-    case pcv::Adapter::vga:
-      name = "VGA";
-      break;
-    case pcv::Adapter::vga_mono:
-      name = "VGA, monochrome display";
-      break;
-    case pcv::Adapter::ega:
-      name = "EGA";
-      break;
-    case pcv::Adapter::ega_enhanced:
-      name = "EGA, enhanced colour display";
-      break;
-    case pcv::Adapter::ega_mono:
-      name = "EGA, monochrome display";
-      break;
-    case pcv::Adapter::ega_mono_hercules:
-      name = "EGA, monochrome display, Hercules";
-      break;
-    case pcv::Adapter::cga:
-      name = "CGA";
-      break;
-    case pcv::Adapter::hercules:
-      name = "Hercules";
-      break;
-    case pcv::Adapter::mda:
-      name = "MDA";
-      break;
-    case pcv::Adapter::none:
-      break;
-  }
-  return std::string("map-explorer - ") + name;
+  return std::string("map-explorer - ") + pcv::adapter_info(a).title;
 }
 
 SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h) {
