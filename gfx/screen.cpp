@@ -93,7 +93,7 @@ void _gfx_get_card_type() {
   r.ax = 0x1A00;  // read display combination
   bios(r);
   if (r.al() == 0x1A && (r.bl() == 7 || r.bl() == 8)) {
-    g.card_type = r.bl() == 7 ? 0x0801 : 0x0808;
+    g.card_type = r.bl() == 7 ? kCardVga | kDisplayMono : kCardVga | kDisplayAnalog;
     return;
   }
 
@@ -106,16 +106,17 @@ void _gfx_get_card_type() {
   const uint8_t switches = r.cl();
   const bool ega_active = (_gfx_lpeek(0x87, 0x40) & 0x08) == 0;
   if (switches >= 6 && switches <= 12 && r.bh() < 2 && r.bl() < 4 && ega_active) {
-    if (switches <= 8) g.card_type = 0x0402;
-    else if (switches == 9) g.card_type = 0x0404;
-    else g.card_type = _check_hercules_card() ? 0x1401 : 0x0401;
+    if (switches <= 8) g.card_type = kCardEga | kDisplayColor;
+    else if (switches == 9) g.card_type = kCardEga | kDisplayEnhanced;
+    else g.card_type = _check_hercules_card() ? kCardHercules | kCardEga | kDisplayMono
+                                             : kCardEga | kDisplayMono;
     return;
   }
 
   if (_check_crsr_reg(0x3D4)) {
-    g.card_type = 0x0202;
+    g.card_type = kCardCga | kDisplayColor;
   } else if (_check_crsr_reg(0x3B4)) {
-    g.card_type = _check_hercules_card() ? 0x1001 : 0x0101;
+    g.card_type = _check_hercules_card() ? kCardHercules | kDisplayMono : kCardMda | kDisplayMono;
   }
 }
 

@@ -196,9 +196,8 @@ std::string usage() {
   return "Usage: map-explorer [OPTION]...\n"
          "Runs the program on a virtual PC, in a window or headless from a script.\n"
          "\n"
-         "  --adapter NAME     display adapter and display (default vga):\n"
-         "                     vga, vga-mono, ega, ega-enhanced, ega-mono,\n"
-         "                     ega-mono+hercules, cga, hercules, mda, none\n"
+         "  --adapter NAME     display adapter and display (default vga):\n" +
+         pcv::adapter_name_list("                     ", 80) +
          "  --no-mouse         no mouse driver installed\n"
          "  --ansi             an ANSI console driver is installed\n"
          "  --user-mode WxH    size of the user-resolution modes 31h and 32h (default 800x600)\n"

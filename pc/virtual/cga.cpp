@@ -60,6 +60,12 @@ void Cga::port_out(uint16_t port, uint8_t v) {
   }
 }
 
+void Cga::text_colours(TextScreen& t) const {
+  t.mono = false;
+  t.palette = kIrgbPalette;
+  t.blink_enabled = (mode_ & CgaMode::blink) != 0;
+}
+
 RowSpan Cga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows) const {
   if (mode_ & CgaMode::graphics) {
     render_graphics(out);

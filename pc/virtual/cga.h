@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <vector>
 
 #include "pc/virtual/crtc6845.h"
 #include "pc/virtual/frame.h"
@@ -12,6 +13,7 @@
 namespace pcv {
 
 class RomFonts;
+struct TextScreen;
 
 // Ports of the CGA (the 6845 answers on 3D0h-3D7h, index on the even ports, data on
 // the odd ones).
@@ -54,6 +56,7 @@ inline constexpr std::array<uint32_t, 16> kIrgbPalette{
 
 class Cga {
  public:
+  static constexpr const char* kName = "cga";
   static constexpr uint32_t kBase = 0xB8000;
   static constexpr uint32_t kMemory = 0x4000;
 
@@ -84,6 +87,14 @@ class Cga {
   // The displayed picture: 40 or 80 x 25 text in 8 x 8 cells, 320 x 200 four-colour
   // or 640 x 200 two-colour graphics.
   RowSpan render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows = {}) const;
+  // The 16 KB; the text cell at `off` (wrapping at 64 KB, as the mirrored memory
+  // does); the IRGB colours.
+  void dump(std::vector<uint8_t>& out) const { out.insert(out.end(), vram.begin(), vram.end()); }
+  uint16_t text_cell(uint32_t off) const {
+    return static_cast<uint16_t>(mem_read(kBase + (off & 0xFFFFu)) |
+                                 mem_read(kBase + ((off + 1) & 0xFFFFu)) << 8);
+  }
+  void text_colours(TextScreen& t) const;
 
   Crtc6845 crtc;
   std::array<uint8_t, kMemory> vram{};

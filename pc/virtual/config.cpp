@@ -1,35 +1,34 @@
 #include "pc/virtual/config.h"
 
-#include <array>
-#include <utility>
-
 namespace pcv {
 
-namespace {
-constexpr std::array<std::pair<const char*, Adapter>, 10> kNames{{
-    {"vga", Adapter::vga},
-    {"vga-mono", Adapter::vga_mono},
-    {"ega", Adapter::ega},
-    {"ega-enhanced", Adapter::ega_enhanced},
-    {"ega-mono", Adapter::ega_mono},
-    {"ega-mono+hercules", Adapter::ega_mono_hercules},
-    {"cga", Adapter::cga},
-    {"hercules", Adapter::hercules},
-    {"mda", Adapter::mda},
-    {"none", Adapter::none},
-}};
-}  // namespace
+const AdapterInfo& adapter_info(Adapter a) {
+  for (const AdapterInfo& row : kAdapters)
+    if (row.adapter == a) return row;
+  return kAdapters.back();  // unreachable: every enumerator has its row
+}
 
 std::optional<Adapter> adapter_from_name(std::string_view name) {
-  for (const auto& [n, a] : kNames)
-    if (name == n) return a;
+  for (const AdapterInfo& row : kAdapters)
+    if (name == row.name) return row.adapter;
   return std::nullopt;
 }
 
-const char* adapter_name(Adapter a) {
-  for (const auto& [n, x] : kNames)
-    if (x == a) return n;
-  return "?";
+const char* adapter_name(Adapter a) { return adapter_info(a).name; }
+
+std::string adapter_name_list(std::string_view indent, size_t width) {
+  std::string out, line(indent);
+  for (size_t i = 0; i < kAdapters.size(); ++i) {
+    std::string item = kAdapters[i].name;
+    if (i + 1 < kAdapters.size()) item += ',';
+    if (line.size() > indent.size() && line.size() + 1 + item.size() >= width) {
+      out += line + '\n';
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += item;
+  }
+  return out + line + '\n';
 }
 
 std::string check_user_size(uint32_t width, uint32_t height) {

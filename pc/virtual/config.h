@@ -2,6 +2,8 @@
 // driver and the user-resolution size. Chosen by the host's options.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,72 @@ enum class Adapter : uint8_t {
   vga_mono,           // VGA with a monochrome analog display
 };
 
+// The adapter with the display behind it, as the video BIOS tells them apart (an EGA
+// beside a Hercules card is the BIOS's monochrome EGA).
+enum class Display : uint8_t {
+  none,
+  mda,
+  hercules,
+  cga,
+  ega_colour,    // 200-line colour display
+  ega_enhanced,  // 350-line enhanced colour display
+  ega_mono,
+  vga,
+  vga_mono,
+};
+
+// The cards an adapter choice fits, and the display the EGA/VGA drives.
+struct Cards {
+  bool mono = false;      // an MDA, or with `hercules` a Hercules card
+  bool hercules = false;
+  bool cga = false;
+  bool ega = false;       // an EGA, or with `vga` a VGA
+  bool vga = false;
+  bool mono_display = false;      // the EGA/VGA drives a monochrome display
+  bool enhanced_display = false;  // the EGA drives an enhanced colour display
+};
+
+// One row per adapter choice: what the options, the usage text, the window title and
+// the page offer, what the machine fits, and what the BIOS then finds.
+struct AdapterInfo {
+  Adapter adapter;
+  const char* name;   // the option's value
+  const char* title;  // for people: the window's title, the page's choice
+  Cards cards;
+  Display display;
+};
+
+inline constexpr std::array<AdapterInfo, 10> kAdapters{{
+    {Adapter::vga, "vga", "VGA", {.ega = true, .vga = true}, Display::vga},
+    {Adapter::vga_mono, "vga-mono", "VGA, monochrome display",
+     {.ega = true, .vga = true, .mono_display = true}, Display::vga_mono},
+    {Adapter::ega, "ega", "EGA", {.ega = true}, Display::ega_colour},
+    {Adapter::ega_enhanced, "ega-enhanced", "EGA, enhanced colour display",
+     {.ega = true, .enhanced_display = true}, Display::ega_enhanced},
+    {Adapter::ega_mono, "ega-mono", "EGA, monochrome display",
+     {.ega = true, .mono_display = true}, Display::ega_mono},
+    {Adapter::ega_mono_hercules, "ega-mono+hercules", "EGA, monochrome display, Hercules",
+     {.mono = true, .hercules = true, .ega = true, .mono_display = true}, Display::ega_mono},
+    {Adapter::cga, "cga", "CGA", {.cga = true}, Display::cga},
+    {Adapter::hercules, "hercules", "Hercules", {.mono = true, .hercules = true},
+     Display::hercules},
+    {Adapter::mda, "mda", "MDA", {.mono = true}, Display::mda},
+    {Adapter::none, "none", "no display adapter", {}, Display::none},
+}};
+
+// Every enumerator has exactly one row: a new adapter without its row fails to compile.
+constexpr bool adapters_indexed() {
+  for (size_t i = 0; i < kAdapters.size(); ++i) {
+    size_t rows = 0;
+    for (const AdapterInfo& a : kAdapters) rows += static_cast<size_t>(a.adapter) == i;
+    if (rows != 1) return false;
+  }
+  return true;
+}
+static_assert(adapters_indexed(), "every Adapter has exactly one row in kAdapters");
+
+const AdapterInfo& adapter_info(Adapter a);
+
 struct Config {
   Adapter adapter = Adapter::vga;
   bool mouse = true;  // an INT 33h driver is installed
@@ -32,10 +100,12 @@ struct Config {
   uint32_t pace = 0;  // key tests per second at most; 0 = as fast as the host allows
 };
 
-// "vga", "vga-mono", "ega", "ega-enhanced", "ega-mono", "ega-mono+hercules", "cga",
-// "hercules", "mda", "none".
+// By the names of kAdapters.
 std::optional<Adapter> adapter_from_name(std::string_view name);
 const char* adapter_name(Adapter a);
+// The adapters' names, comma-separated in the table's order, in lines that each begin
+// with `indent` and end before column `width` (a name is never split).
+std::string adapter_name_list(std::string_view indent, size_t width);
 
 // Empty when the size is usable, else why not: planar memory holds 64 KB per plane.
 std::string check_user_size(uint32_t width, uint32_t height);

@@ -43,47 +43,15 @@ void graphics_cursor(const MouseDriver& d, Frame& out, int y0, int y1) {
 }
 
 // The (character, attribute) word of text cell `index` of the displayed page, read
-// from the adapter's memory without touching its latches.
-uint16_t cell_word(const Machine& m, int index) {
+// from the displayed card's memory without touching its latches, and the colours its
+// text is shown with. With no card fitted, the CGA's (blank) memory and registers.
+void text_cell(const Machine& m, int index, uint16_t& word, TextScreen& t) {
   const uint32_t off = (m.bda_word(bda::page_start) + 2u * static_cast<uint32_t>(index)) & 0xFFFFu;
-  if (m.ega.present())  // odd/even: characters in plane 0, attributes in plane 1
-    return static_cast<uint16_t>(m.ega.plane(0, off) | (m.ega.plane(1, off) << 8));
-  const auto byte = [&](uint32_t o) {
-    return m.mono.present() ? m.mono.mem_read(MonoCard::kBase + (o & 0xFFFFu))
-                            : m.cga.mem_read(Cga::kBase + (o & 0xFFFFu));
+  const auto read = [&](const auto& card) {
+    word = card.text_cell(off);
+    card.text_colours(t);
   };
-  return static_cast<uint16_t>(byte(off) | (byte(off + 1) << 8));
-}
-
-// The text colours of the displayed adapter: its attribute palette on the EGA and the
-// VGA, the IRGB colours on the CGA, the green shades on a monochrome display.
-void text_colours(const Machine& m, TextScreen& t) {
-  const bool mono = m.ega.present() ? m.ega.mono_display() : m.mono.present();
-  t.mono = mono;
-  if (mono) {
-    for (int i = 0; i < 16; ++i)
-      t.palette[i] = i == 0 ? kMonoBlack : i < 8 ? kMonoNormal : kMonoIntense;
-  } else if (m.ega.present() && m.ega.vga()) {
-    for (int i = 0; i < 16; ++i) {
-      const EgaVga::DacEntry e = m.ega.dac(m.ega.palette(i));
-      const auto c = [](uint8_t v) { return static_cast<uint8_t>((v & 0x3F) * 255 / 63); };
-      t.palette[i] = rgb(c(e.r), c(e.g), c(e.b));
-    }
-  } else if (m.ega.present()) {
-    for (int i = 0; i < 16; ++i) {
-      const uint8_t v = m.ega.palette(i);  // rgbRGB: primaries 2/3, secondaries 1/3
-      const auto c = [v](int primary, int secondary) {
-        return static_cast<uint8_t>(((v >> primary) & 1) * 0xAA + ((v >> secondary) & 1) * 0x55);
-      };
-      t.palette[i] = rgb(c(2, 5), c(1, 4), c(0, 3));
-    }
-  } else {
-    t.palette = kIrgbPalette;
-  }
-  if (m.ega.present())
-    t.blink_enabled = (m.ega.attr(AttrIndex::mode_control) & attr_mode::blink) != 0;
-  else if (m.mono.present()) t.blink_enabled = (m.mono.mode_control() & MonoMode::blink) != 0;
-  else t.blink_enabled = (m.cga.mode_control() & CgaMode::blink) != 0;
+  if (!m.with_displayed_card(read)) read(m.cga);
 }
 
 void text_cursor(const Machine& m, const MouseScreen& s, Frame& out, int y0, int y1) {
@@ -106,14 +74,15 @@ void text_cursor(const Machine& m, const MouseScreen& s, Frame& out, int y0, int
 
   struct Cell {
     uint16_t word;
-  } cell{static_cast<uint16_t>((cell_word(m, row * s.columns + col) & d.text_a()) ^ d.text_b())};
+  } cell{};
   TextScreen t;
+  text_cell(m, row * s.columns + col, cell.word, t);
+  cell.word = static_cast<uint16_t>((cell.word & d.text_a()) ^ d.text_b());
   t.columns = t.rows = 1;
   t.cell_width = cell_w;
   t.cell_height = cell_h;
   t.ctx = &cell;
   t.cell = [](const void* ctx, int) { return static_cast<const Cell*>(ctx)->word; };
-  text_colours(m, t);
   // One cell's picture, kept between frames so that showing one allocates nothing.
   static Frame scratch;
   render_text(t, m.fonts, scratch);

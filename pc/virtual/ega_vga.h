@@ -28,6 +28,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "pc/virtual/frame.h"
 #include "pc/virtual/rom_font.h"
@@ -189,8 +190,11 @@ inline constexpr uint8_t address_wrap = 0x20;          // word mode: bit 15 (els
 inline constexpr uint8_t byte_mode = 0x40;             // else word mode
 }  // namespace crtc_mode
 
+struct TextScreen;
+
 class EgaVga {
  public:
+  static constexpr const char* kName = "ega";
   static constexpr uint32_t kPlaneSize = 0x10000;
   static constexpr int kSeqRegisters = 5;
   static constexpr int kGcRegisters = 9;
@@ -276,6 +280,14 @@ class EgaVga {
   // The screen as a monitor shows it, from the registers alone; `frame_count` drives
   // the text blink and cursor phases; `rows` as for render_frame.
   RowSpan render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows = {}) const;
+  // The four planes one after the other; the text cell at `off` (odd/even: characters
+  // in plane 0, attributes in plane 1); the attribute palette's colours (through the
+  // DAC on the VGA), or the green shades on a monochrome display.
+  void dump(std::vector<uint8_t>& out) const;
+  uint16_t text_cell(uint32_t off) const {
+    return static_cast<uint16_t>(plane(0, off) | (plane(1, off) << 8));
+  }
+  void text_colours(TextScreen& t) const;
 
  private:
   void write_port(uint16_t port, uint8_t v);  // all but the ports port_out stores inline

@@ -115,6 +115,33 @@ uint16_t EgaVga::start_address() const {
                                crtc(EgaCrtcIndex::start_address_low));
 }
 
+void EgaVga::dump(std::vector<uint8_t>& out) const {
+  for (int p = 0; p < 4; ++p)
+    for (uint32_t off = 0; off < kPlaneSize; ++off) out.push_back(plane(p, off));
+}
+
+void EgaVga::text_colours(TextScreen& t) const {
+  t.mono = mono_display_;
+  if (mono_display_) {
+    t.palette = kMonoTextPalette;
+  } else if (vga_) {
+    for (int i = 0; i < 16; ++i) {
+      const DacEntry e = dac(palette(i));
+      const auto c = [](uint8_t v) { return static_cast<uint8_t>((v & 0x3F) * 255 / 63); };
+      t.palette[i] = rgb(c(e.r), c(e.g), c(e.b));
+    }
+  } else {
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t v = palette(i);  // rgbRGB: primaries 2/3, secondaries 1/3
+      const auto c = [v](int primary, int secondary) {
+        return static_cast<uint8_t>(((v >> primary) & 1) * 0xAA + ((v >> secondary) & 1) * 0x55);
+      };
+      t.palette[i] = rgb(c(2, 5), c(1, 4), c(0, 3));
+    }
+  }
+  t.blink_enabled = (attr(AttrIndex::mode_control) & attr_mode::blink) != 0;
+}
+
 RowSpan EgaVga::render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows) const {
   std::array<uint32_t, 16> colours{};
   const uint8_t planes_shown = attr(AttrIndex::color_plane_enable) & 0x0F;

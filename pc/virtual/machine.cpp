@@ -9,16 +9,10 @@ Machine::Machine(const Config& config) : config_(config) {
   if (std::string why = check_user_size(config.user_width, config.user_height); !why.empty())
     throw std::runtime_error(why);
   fonts.load(config.font_dir);
-  const Adapter a = config.adapter;
-  const bool herc = a == Adapter::hercules || a == Adapter::ega_mono_hercules;
-  mono.reset(a == Adapter::mda || herc, herc);
-  cga.reset(a == Adapter::cga);
-  const bool is_vga = a == Adapter::vga || a == Adapter::vga_mono;
-  const bool is_ega = a == Adapter::ega || a == Adapter::ega_enhanced || a == Adapter::ega_mono ||
-                      a == Adapter::ega_mono_hercules;
-  ega.reset(is_ega || is_vga, is_vga,
-            a == Adapter::ega_mono || a == Adapter::ega_mono_hercules || a == Adapter::vga_mono,
-            a == Adapter::ega_enhanced);
+  const Cards& c = adapter_info(config.adapter).cards;
+  mono.reset(c.mono, c.hercules);
+  cga.reset(c.cga);
+  ega.reset(c.ega, c.vga, c.mono_display, c.enhanced_display);
   video_bios.power_on(*this);
   mouse_driver.install(*this, config.mouse);
 }

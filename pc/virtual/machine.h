@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "pc/pc_types.h"
+#include "pc/virtual/card.h"
 #include "pc/virtual/cga.h"
 #include "pc/virtual/config.h"
 #include "pc/virtual/dos_console.h"
@@ -167,6 +169,33 @@ class Machine {
   MonoCard mono;  // MDA or Hercules
   Cga cga;
   EgaVga ega;  // EGA or VGA
+
+  // The cards in the order memory decoding tries them (as read_phys does): the
+  // EGA/VGA, the monochrome card, the CGA; `f` is called on each, fitted or not. The
+  // cold paths reach the cards through this walk; a new card is added here, and to
+  // read_phys and write_phys.
+  template <class F>
+  [[gnu::always_inline]] void for_each_card(F&& f) {
+    walk_cards(f, ega, mono, cga);
+  }
+  template <class F>
+  [[gnu::always_inline]] void for_each_card(F&& f) const {
+    walk_cards(f, ega, mono, cga);
+  }
+  // Calls f on the card the monitor shows: the first fitted one in that order (an
+  // EGA beside a Hercules card is the one displayed). False, without a call, when no
+  // card is fitted.
+  template <class F>
+  bool with_displayed_card(F&& f) const {
+    bool shown = false;
+    for_each_card([&](const auto& card) {
+      if (!shown && card.present()) {
+        shown = true;
+        f(card);
+      }
+    });
+    return shown;
+  }
   RomFonts fonts;
   VideoBios video_bios;
 
@@ -204,7 +233,7 @@ class Machine {
     update_input_due();
   }
   void poll_input() {
-    if (++input_polls_ >= input_due_) input_due();
+    if (++input_polls_ >= input_due_) call_frontend_and_tick();
   }
   void poll_key_test() {
     ++key_tests_;
@@ -225,23 +254,33 @@ class Machine {
   }
 
  private:
-  enum class Decoder : uint8_t { none, ega, mono, cga };
-  // Which card a memory access at a reaches, in the order read_phys tries them.
-  Decoder decoder(uint32_t a) const {
-    return ega.maps(a) ? Decoder::ega : mono.maps(a) ? Decoder::mono
-                                      : cga.maps(a)  ? Decoder::cga
-                                                     : Decoder::none;
+  // Inlined, so that a walk costs what the hand-written chain of the cards did.
+  template <class F, class... C>
+    requires(VideoCard<std::remove_const_t<C>> && ...)
+  [[gnu::always_inline]] static void walk_cards(F& f, C&... cards) {
+    (f(cards), ...);
+  }
+  // The place in the walk of the card a memory access at a reaches (the first that
+  // decodes it, as in read_phys); -1 for none.
+  int decoder(uint32_t a) const {
+    int place = 0, found = -1;
+    for_each_card([&](const auto& card) {
+      if (found < 0 && card.maps(a)) found = place;
+      ++place;
+    });
+    return found;
   }
   // n >= 1 bytes from a, inside one segment. Each card decodes one contiguous range, so
   // a run whose two ends go to the same card lies wholly in its memory and is stored in
   // one go; anything else byte by byte, as the CPU would.
   void fill_run(uint32_t a, uint8_t v, uint32_t n) {
-    const Decoder d = decoder(a);
-    if (d != Decoder::none && d == decoder(a + n - 1)) {
+    const int d = decoder(a);
+    if (d >= 0 && d == decoder(a + n - 1)) {
       video_written_ = true;
-      if (d == Decoder::ega) ega.fill(a, v, n);
-      else if (d == Decoder::mono) mono.fill(a, v, n);
-      else cga.fill(a, v, n);
+      int place = 0;
+      for_each_card([&](auto& card) {
+        if (place++ == d) card.fill(a, v, n);
+      });
     } else {
       for (uint32_t i = 0; i < n; ++i) write_phys(a + i, v);
     }
@@ -264,7 +303,7 @@ class Machine {
     counted_polls_ = input_polls_;
   }
   void update_input_due() { input_due_ = std::min(poll_alarm_, input_polls_ + poll_countdown_); }
-  void input_due();
+  void call_frontend_and_tick();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
   // A plain store: the card's register stores cannot alias it (see EgaVga::RegByte),
   // so a run of inlined port writes keeps only its last store of the flag.

@@ -69,6 +69,12 @@ void MonoCard::port_out(uint16_t port, uint8_t v) {
   }
 }
 
+void MonoCard::text_colours(TextScreen& t) const {
+  t.mono = true;
+  t.palette = kMonoTextPalette;
+  t.blink_enabled = (mode_ & MonoMode::blink) != 0;
+}
+
 RowSpan MonoCard::render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows) const {
   if (graphics()) {
     render_graphics(out);

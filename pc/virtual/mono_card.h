@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <vector>
 
 #include "pc/virtual/crtc6845.h"
 #include "pc/virtual/frame.h"
@@ -14,6 +15,7 @@
 namespace pcv {
 
 class RomFonts;
+struct TextScreen;
 
 // Ports of the monochrome cards (the 6845 answers on 3B0h-3B7h, index on the even
 // ports, data on the odd ones).
@@ -52,9 +54,16 @@ struct MonoStatus {
 inline constexpr uint32_t kMonoBlack = 0xFF000000u;
 inline constexpr uint32_t kMonoNormal = 0xFF18B418u;
 inline constexpr uint32_t kMonoIntense = 0xFF7CFF7Cu;
+// The text colours of a monochrome display by attribute colour index: black, normal
+// for 1-7, intense for 8-15.
+inline constexpr std::array<uint32_t, 16> kMonoTextPalette{
+    kMonoBlack,   kMonoNormal,  kMonoNormal,  kMonoNormal,  kMonoNormal,  kMonoNormal,
+    kMonoNormal,  kMonoNormal,  kMonoIntense, kMonoIntense, kMonoIntense, kMonoIntense,
+    kMonoIntense, kMonoIntense, kMonoIntense, kMonoIntense};
 
 class MonoCard {
  public:
+  static constexpr const char* kName = "mono";
   static constexpr uint32_t kBase = 0xB0000;
   static constexpr uint32_t kPageSize = 0x8000;
 
@@ -97,6 +106,17 @@ class MonoCard {
   // The displayed picture: 80 x 25 text in 9 x 14 cells (720 x 350), or on the
   // Hercules card the graphics page at the 6845's geometry.
   RowSpan render(Frame& out, const RomFonts& fonts, uint32_t frame_count, RowSpan rows = {}) const;
+  // The memory fitted (the MDA's 4 KB, the Hercules card's 64 KB); the text cell at
+  // `off` (wrapping at 64 KB); the green shades of the monochrome display.
+  void dump(std::vector<uint8_t>& out) const {
+    const size_t size = hercules_ ? vram.size() : 0x1000;
+    out.insert(out.end(), vram.begin(), vram.begin() + static_cast<std::ptrdiff_t>(size));
+  }
+  uint16_t text_cell(uint32_t off) const {
+    return static_cast<uint16_t>(mem_read(kBase + (off & 0xFFFFu)) |
+                                 mem_read(kBase + ((off + 1) & 0xFFFFu)) << 8);
+  }
+  void text_colours(TextScreen& t) const;
 
   Crtc6845 crtc;
   std::array<uint8_t, 0x10000> vram{};

@@ -10,9 +10,9 @@ RowSpan render_screen(const Machine& m, Frame& out, RowSpan rows) {
 }
 
 RowSpan render_screen_at(const Machine& m, Frame& out, uint32_t frames, RowSpan rows) {
-  if (m.ega.present()) return m.ega.render(out, m.fonts, frames, rows);
-  if (m.mono.present()) return m.mono.render(out, m.fonts, frames, rows);
-  if (m.cga.present()) return m.cga.render(out, m.fonts, frames, rows);
+  RowSpan drawn;
+  if (m.with_displayed_card([&](const auto& card) { drawn = card.render(out, m.fonts, frames, rows); }))
+    return drawn;
   // No adapter, no signal: a small dark screen.
   out.resize_for_monitor(320, 200);
   return {0, out.height};

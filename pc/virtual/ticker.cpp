@@ -114,7 +114,7 @@ void Machine::tick() {
 
 // The input poll the alarm or the countdown waits for: the frontend hears it first, as
 // before any tick of the same poll.
-void Machine::input_due() {
+void Machine::call_frontend_and_tick() {
   sync_countdown();
   if (input_polls_ >= poll_alarm_) frontend_->input_poll(*this);
   sync_countdown();

@@ -38,7 +38,7 @@ void load_palette(Machine& m, uint16_t seg, uint16_t off) {
 
 }  // namespace
 
-VideoBios::Display VideoBios::display(const Machine& m) {
+Display VideoBios::display(const Machine& m) {
   if (m.ega.present()) {
     if (m.ega.vga()) return m.ega.mono_display() ? Display::vga_mono : Display::vga;
     // The EGA knows its display by its configuration switches, read at power-on.
@@ -54,24 +54,20 @@ VideoBios::Display VideoBios::display(const Machine& m) {
 
 VideoBios::Screen VideoBios::screen(const Machine& m) {
   Screen s;
-  const uint8_t mode = m.bda(bda::video_mode) & 0x7F;
-  if (mode <= 3 || mode == 7) {
-    s.layout = Layout::text;
-    s.segment = mode == 7 ? 0xB000 : 0xB800;
-  } else if (mode <= 6) {
-    s.layout = mode == 6 ? Layout::cga2 : Layout::cga4;
-    s.segment = 0xB800;
-  } else if ((mode >= 0x0D && mode <= 0x12) || mode == 0x31 || mode == 0x32) {
-    s.layout = Layout::planar;
-    s.segment = 0xA000;
-  } else {
-    return s;  // a mode this BIOS never sets: nothing to draw into
-  }
+  const VideoMode* row = video_mode(m.bda(bda::video_mode) & 0x7F);
+  if (row == nullptr) return s;  // a mode this BIOS never sets: nothing to draw into
+  s.layout = row->layout;
+  s.segment = row->segment;
   s.columns = m.bda_word(bda::columns);
   s.rows = m.bda(bda::rows_minus_one) + 1;
   // The CGA layouts always take the 8x8 font; a height poked out of range is clamped.
-  const bool cga = s.layout == Layout::cga4 || s.layout == Layout::cga2;
-  s.char_height = cga ? 8 : std::clamp<int>(m.bda_word(bda::char_height), 1, 32);
+  switch (s.layout) {
+    case Layout::cga4:
+    case Layout::cga2: s.char_height = 8; break;
+    case Layout::none:
+    case Layout::text:
+    case Layout::planar: s.char_height = std::clamp<int>(m.bda_word(bda::char_height), 1, 32); break;
+  }
   if (s.columns == 0) s.layout = Layout::none;
   return s;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "pc/pc_types.h"
+#include "pc/virtual/config.h"
+#include "pc/virtual/video_modes.h"
 
 namespace pcv {
 
@@ -27,21 +29,11 @@ class VideoBios {
   // BEL characters the teletype was given (there is no speaker to sound them).
   uint32_t bells() const { return bells_; }
 
- private:
-  // The adapter with the display behind it, as the BIOS tells them apart.
-  enum class Display : uint8_t {
-    none,
-    mda,
-    hercules,
-    cga,
-    ega_colour,    // 200-line colour display
-    ega_enhanced,  // 350-line enhanced colour display
-    ega_mono,
-    vga,
-    vga_mono,
-  };
-  // Memory layouts of the modes.
-  enum class Layout : uint8_t { none, text, cga4, cga2, planar };
+  // The display the BIOS finds, as the firmware finds it: from the cards, and on the
+  // EGA from its configuration switches in the BIOS data area. After power-on it is
+  // the adapter's row's.
+  static Display display(const Machine& m);
+
   // The current screen, from the BIOS data area.
   struct Screen {
     Layout layout = Layout::none;
@@ -51,7 +43,7 @@ class VideoBios {
     int char_height = 8;  // scan lines per character row in graphics modes
   };
 
-  static Display display(const Machine& m);
+ private:
   static Screen screen(const Machine& m);
 
   // video_bios_modes.cpp

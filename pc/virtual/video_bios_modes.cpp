@@ -7,27 +7,13 @@
 #include "pc/virtual/bios_data.h"
 #include "pc/virtual/machine.h"
 #include "pc/virtual/video_bios.h"
+#include "pc/virtual/video_modes.h"
 
 namespace pcv {
 
 namespace {
 
 // ---- EGA/VGA register sets --------------------------------------------------------
-
-using SeqRegs = std::array<uint8_t, 4>;  // sequencer 01h-04h
-using CrtcRegs = std::array<uint8_t, EgaVga::kCrtcRegisters>;
-using Palette = std::array<uint8_t, 16>;
-using AttrRegs = std::array<uint8_t, 4>;  // mode control, overscan, plane enable, panning
-using GcRegs = std::array<uint8_t, EgaVga::kGcRegisters>;
-
-struct EgaRegs {
-  uint8_t misc;
-  SeqRegs seq;
-  CrtcRegs crtc;
-  Palette palette;
-  AttrRegs attr;
-  GcRegs gc;
-};
 
 // Sequencer: clocking mode, map mask, character map select, memory mode.
 constexpr SeqRegs kSeqEgaText40{0x0B, 0x03, 0x00, 0x03};
@@ -240,10 +226,15 @@ void program_ega(Machine& m, const EgaRegs& r, bool vga, bool mono_io) {
   const auto misc = static_cast<uint8_t>(mono_io ? r.misc & ~misc_output::io_select_colour
                                                  : r.misc | misc_output::io_select_colour);
   // The sequencer is held in reset while the clock changes.
-  write_indexed(m, vga_port::seq_index, static_cast<uint8_t>(SeqIndex::reset), 0x01);
+  const auto seq = [&](SeqIndex i, uint8_t v) {
+    write_indexed(m, vga_port::seq_index, static_cast<uint8_t>(i), v);
+  };
+  seq(SeqIndex::reset, 0x01);
   m.out(vga_port::misc_write, misc);
-  for (int i = 0; i < 4; ++i)
-    write_indexed(m, vga_port::seq_index, static_cast<uint8_t>(i + 1), r.seq[i]);
+  seq(SeqIndex::clocking_mode, r.seq.clocking_mode);
+  seq(SeqIndex::map_mask, r.seq.map_mask);
+  seq(SeqIndex::char_map_select, r.seq.char_map_select);
+  seq(SeqIndex::memory_mode, r.seq.memory_mode);
   write_indexed(m, vga_port::seq_index, static_cast<uint8_t>(SeqIndex::reset), seq_reset::running);
 
   const uint16_t crtc = mono_io ? kCrtcMono : kCrtcColour;
@@ -257,15 +248,15 @@ void program_ega(Machine& m, const EgaRegs& r, bool vga, bool mono_io) {
     m.out(vga_port::attr_address, static_cast<uint8_t>(i));
     m.out(vga_port::attr_address, r.palette[i]);
   }
-  for (int i = 0; i < 4; ++i) {
-    m.out(vga_port::attr_address,
-          static_cast<uint8_t>(static_cast<int>(AttrIndex::mode_control) + i));
-    m.out(vga_port::attr_address, r.attr[i]);
-  }
-  if (vga) {
-    m.out(vga_port::attr_address, static_cast<uint8_t>(AttrIndex::color_select));
-    m.out(vga_port::attr_address, 0x00);
-  }
+  const auto attr = [&](AttrIndex i, uint8_t v) {
+    m.out(vga_port::attr_address, static_cast<uint8_t>(i));
+    m.out(vga_port::attr_address, v);
+  };
+  attr(AttrIndex::mode_control, r.attr.mode_control);
+  attr(AttrIndex::overscan, r.attr.overscan);
+  attr(AttrIndex::color_plane_enable, r.attr.plane_enable);
+  attr(AttrIndex::horizontal_pel_panning, r.attr.panning);
+  if (vga) attr(AttrIndex::color_select, 0x00);
   m.out(vga_port::attr_address, attr_address::palette_source);  // palette back to the display
 
   for (int i = 0; i < EgaVga::kGcRegisters; ++i)
@@ -280,7 +271,7 @@ void load_dac(Machine& m, DacSet set) {
   m.out(vga_port::dac_write_index, 0x00);
   for (int i = 0; i < 64; ++i) {
     auto bit = [i](int b) { return (i >> b) & 1; };
-    uint8_t r, g, b;
+    uint8_t r = 0, g = 0, b = 0;
     switch (set) {
       case DacSet::rgb64:  // each gun at 0, 1/3, 2/3 or full
         r = static_cast<uint8_t>(bit(2) * 0x2A + bit(5) * 0x15);
@@ -295,7 +286,7 @@ void load_dac(Machine& m, DacSet set) {
         break;
       }
       case DacSet::mono:  // bit 3 video, bit 4 intensity; intensity alone is black
-      default: r = g = b = static_cast<uint8_t>(bit(3) ? (bit(4) ? 0x3F : 0x2A) : 0x00); break;
+        r = g = b = static_cast<uint8_t>(bit(3) ? (bit(4) ? 0x3F : 0x2A) : 0x00); break;
     }
     m.out(vga_port::dac_data, r);
     m.out(vga_port::dac_data, g);
@@ -319,165 +310,184 @@ void clear_memory(Machine& m, uint16_t segment, uint32_t bytes, bool text) {
 
 // ---- Modes ----------------------------------------------------------------------------
 
-bool VideoBios::mode_available(Display d, uint8_t mode) {
-  const bool cga_modes = mode <= 6;
-  switch (d) {
-    case Display::mda:
-    case Display::hercules: return mode == 7;
-    case Display::cga: return cga_modes;
-    case Display::ega_colour:
-    case Display::ega_enhanced:
-      return cga_modes || mode == 0x0D || mode == 0x0E || mode == 0x10 || mode == 0x31 ||
-             mode == 0x32;
-    case Display::ega_mono: return mode == 7 || mode == 0x0F || mode == 0x31;
-    case Display::vga:
-      return cga_modes || (mode >= 0x0D && mode <= 0x12 && mode != 0x0F) || mode == 0x31 ||
-             mode == 0x32;
-    case Display::vga_mono: return mode == 7 || mode == 0x0F || mode == 0x11 || mode == 0x31;
-    case Display::none:
-    default: return false;
-  }
-}
-
 namespace {
 
-// What a mode is, before any register is written.
-struct ModeShape {
-  bool text;
-  bool graphics_cga;  // modes 4-6: the CGA's interleaved layout
-  uint16_t segment;
-  uint16_t columns;
-  int lines;  // scan lines shown (graphics)
-};
+constexpr uint16_t kCga = on(Display::cga);
+constexpr uint16_t kMonoCards = on(Display::mda, Display::hercules);
+constexpr uint16_t kEgaColour = on(Display::ega_colour, Display::ega_enhanced);
+constexpr uint16_t kMonoEgaVga = on(Display::ega_mono, Display::vga_mono);
+constexpr uint16_t kCgaModes = kCga | kEgaColour | on(Display::vga);
 
-ModeShape mode_shape(uint8_t mode, const Config& c) {
-  switch (mode) {
-    case 0:
-    case 1: return {true, false, 0xB800, 40, 0};
-    case 2:
-    case 3: return {true, false, 0xB800, 80, 0};
-    case 7: return {true, false, 0xB000, 80, 0};
-    case 4:
-    case 5: return {false, true, 0xB800, 40, 200};
-    case 6: return {false, true, 0xB800, 80, 200};
-    case 0x0D: return {false, false, 0xA000, 40, 200};
-    case 0x0E: return {false, false, 0xA000, 80, 200};
-    case 0x0F:
-    case 0x10: return {false, false, 0xA000, 80, 350};
-    case 0x11:
-    case 0x12: return {false, false, 0xA000, 80, 480};
-    default: return {false, false, 0xA000, static_cast<uint16_t>(c.user_width / 8), c.user_height};
+// clang-format off
+constexpr std::array<VideoMode, 16> kModes{{
+  // mode  layout          segment columns lines  char  displays
+  //       EGA (colour)     EGA (enhanced)   VGA          EGA/VGA clear
+  {0x00, Layout::text,    0xB800, 40, 0,     0,  kCgaModes,
+         &kEga200Text40,  &kEga350Text40,  &kVgaText40, 0x8000},
+  {0x01, Layout::text,    0xB800, 40, 0,     0,  kCgaModes,
+         &kEga200Text40,  &kEga350Text40,  &kVgaText40, 0x8000},
+  {0x02, Layout::text,    0xB800, 80, 0,     0,  kCgaModes,
+         &kEga200Text80,  &kEga350Text80,  &kVgaText80, 0x8000},
+  {0x03, Layout::text,    0xB800, 80, 0,     0,  kCgaModes,
+         &kEga200Text80,  &kEga350Text80,  &kVgaText80, 0x8000},
+  {0x04, Layout::cga4,    0xB800, 40, 200,   8,  kCgaModes,
+         &kEgaCga4,       &kEgaCga4,       &kVgaCga4,   0x8000},
+  {0x05, Layout::cga4,    0xB800, 40, 200,   8,  kCgaModes,
+         &kEgaCga4,       &kEgaCga4,       &kVgaCga4,   0x8000},
+  {0x06, Layout::cga2,    0xB800, 80, 200,   8,  kCgaModes,
+         &kEgaCga2,       &kEgaCga2,       &kVgaCga2,   0x8000},
+  {0x07, Layout::text,    0xB000, 80, 0,     0,  kMonoCards | kMonoEgaVga,
+         &kEgaMono7,      &kEgaMono7,      &kVgaMono7,  0x8000},
+  {0x0D, Layout::planar,  0xA000, 40, 200,   8,  kEgaColour | on(Display::vga),
+         &kEga0D,         &kEga0D,         &kVga0D,     0x10000},
+  {0x0E, Layout::planar,  0xA000, 80, 200,   8,  kEgaColour | on(Display::vga),
+         &kEga0E,         &kEga0E,         &kVga0E,     0x10000},
+  {0x0F, Layout::planar,  0xA000, 80, 350,   14, kMonoEgaVga,
+         &kEga0F,         &kEga0F,         &kVga0F,     0x10000},
+  {0x10, Layout::planar,  0xA000, 80, 350,   14, kEgaColour | on(Display::vga),
+         &kEga10,         &kEga10,         &kVga10,     0x10000},
+  {0x11, Layout::planar,  0xA000, 80, 480,   16, on(Display::vga, Display::vga_mono),
+         nullptr,         nullptr,         &kVga11,     0x10000},
+  {0x12, Layout::planar,  0xA000, 80, 480,   16, on(Display::vga),
+         nullptr,         nullptr,         &kVga12,     0x10000},
+  // The user-resolution modes: two colours, and sixteen.
+  {0x31, Layout::planar,  0xA000, 0,  0,     0,  kEgaColour | kMonoEgaVga | on(Display::vga),
+         nullptr,         nullptr,         nullptr,     0x10000},
+  {0x32, Layout::planar,  0xA000, 0,  0,     0,  kEgaColour | on(Display::vga),
+         nullptr,         nullptr,         nullptr,     0x10000},
+}};
+// clang-format on
+
+// The register set of an EGA/VGA mode on the display `d`.
+EgaRegs ega_mode_regs(const VideoMode& row, Display d, const Config& c) {
+  const bool vga = d == Display::vga || d == Display::vga_mono;
+  if (const EgaRegs* r = vga ? row.vga : d == Display::ega_enhanced ? row.ega_enhanced : row.ega)
+    return *r;
+  // 31h two colours, 32h sixteen: the 640-dot planar set timed for the user size.
+  EgaRegs base = vga ? kVga12 : kEga10;
+  const bool mono = d == Display::ega_mono || d == Display::vga_mono;
+  if (row.mode == 0x31 && mono) {
+    base.palette = kPalMonoGraphics;
+    base.attr = kAttrMonoGraphics;
+    base.gc = kGcPlanarMono;
+  } else if (row.mode == 0x31) {
+    base.palette = kPalTwoColour;
   }
+  return user_mode_regs(base, vga, c.user_width, c.user_height);
 }
 
-// The register set of an EGA/VGA mode.
-EgaRegs ega_mode_regs(uint8_t mode, bool vga, bool enhanced, bool mono, const Config& c) {
-  switch (mode) {
-    case 0:
-    case 1: return vga ? kVgaText40 : enhanced ? kEga350Text40 : kEga200Text40;
-    case 2:
-    case 3: return vga ? kVgaText80 : enhanced ? kEga350Text80 : kEga200Text80;
-    case 4:
-    case 5: return vga ? kVgaCga4 : kEgaCga4;
-    case 6: return vga ? kVgaCga2 : kEgaCga2;
-    case 7: return vga ? kVgaMono7 : kEgaMono7;
-    case 0x0D: return vga ? kVga0D : kEga0D;
-    case 0x0E: return vga ? kVga0E : kEga0E;
-    case 0x0F: return vga ? kVga0F : kEga0F;
-    case 0x10: return vga ? kVga10 : kEga10;
-    case 0x11: return kVga11;
-    case 0x12: return kVga12;
-    default: {  // 31h two colours, 32h sixteen
-      EgaRegs base = vga ? kVga12 : kEga10;
-      if (mode == 0x31 && mono) {
-        base.palette = kPalMonoGraphics;
-        base.attr = kAttrMonoGraphics;
-        base.gc = kGcPlanarMono;
-      } else if (mode == 0x31) {
-        base.palette = kPalTwoColour;
-      }
-      return user_mode_regs(base, vga, c.user_width, c.user_height);
-    }
+// Scan lines per character in text modes: the font the display's resolution suits.
+int text_char_height(Display d) {
+  switch (d) {
+    case Display::cga:
+    case Display::ega_colour: return 8;
+    case Display::vga:
+    case Display::vga_mono: return 16;
+    case Display::none:
+    case Display::mda:
+    case Display::hercules:
+    case Display::ega_enhanced:
+    case Display::ega_mono: return 14;
   }
+  return 14;
 }
 
 }  // namespace
+
+const VideoMode* video_mode(uint8_t mode) {
+  for (const VideoMode& row : kModes)
+    if (row.mode == mode) return &row;
+  return nullptr;
+}
+
+bool VideoBios::mode_available(Display d, uint8_t mode) {
+  const VideoMode* row = video_mode(mode);
+  return row != nullptr && (row->displays & on(d)) != 0;
+}
 
 void VideoBios::set_mode(Machine& m, uint8_t al) {
   const Display d = display(m);
   const uint8_t mode = al & 0x7F;
   const bool keep_memory = (al & 0x80) != 0;
   if (!mode_available(d, mode)) return;
+  const VideoMode& row = *video_mode(mode);
 
   const bool ega = m.ega.present();
   const bool vga = d == Display::vga || d == Display::vga_mono;
   const bool mono_display = d == Display::mda || d == Display::hercules || d == Display::ega_mono ||
                             d == Display::vga_mono;
-  const ModeShape shape = mode_shape(mode, m.config());
-
-  // Scan lines per character: text takes the font the display's resolution suits.
-  int char_height;
-  if (shape.text) {
-    switch (d) {
-      case Display::cga:
-      case Display::ega_colour: char_height = 8; break;
-      case Display::vga:
-      case Display::vga_mono: char_height = 16; break;
-      default: char_height = 14; break;
-    }
-  } else {
-    char_height = shape.lines <= 200 ? 8 : shape.lines <= 350 ? 14 : 16;
-  }
-  const int rows = shape.text ? 25 : std::max(1, shape.lines / char_height);
+  const bool text = row.layout == Layout::text;
+  const uint16_t columns =
+      row.columns != 0 ? row.columns : static_cast<uint16_t>(m.config().user_width / 8);
+  const int lines = text ? 0 : row.lines != 0 ? row.lines : m.config().user_height;
+  const int char_height = text                  ? text_char_height(d)
+                          : row.char_height != 0 ? row.char_height
+                          : lines <= 200         ? 8
+                          : lines <= 350         ? 14
+                                                 : 16;
+  const int rows = text ? 25 : std::max(1, lines / char_height);
 
   // ---- the hardware
-  if (ega) {
-    const EgaRegs regs =
-        ega_mode_regs(mode, vga, d == Display::ega_enhanced, mono_display, m.config());
-    program_ega(m, regs, vga, mono_display);
-    // The 200-line modes' palettes name IRGB colours (bit 4 the intensity), the others
-    // rgbRGB ones: the VGA's DAC is loaded to match.
-    if (vga) {
-      const DacSet set = mono_display         ? DacSet::mono
-                         : shape.lines == 200 ? DacSet::irgb200
-                                              : DacSet::rgb64;
-      load_dac(m, set);
+  switch (d) {
+    case Display::none: return;  // offers no mode
+    case Display::mda:
+    case Display::hercules:
+      // Text; the Hercules configuration switch stays as it is.
+      m.out(static_cast<uint16_t>(MonoPort::mode_control),
+            static_cast<uint8_t>(kModeControl[7] & ~MonoMode::video_enable));
+      program_6845(m, kCrtcMono, kCrtcMda);
+      break;
+    case Display::cga: {
+      const uint8_t control = kModeControl[mode];
+      m.out(static_cast<uint16_t>(CgaPort::mode_control),
+            static_cast<uint8_t>(control & ~CgaMode::video_enable));
+      program_6845(m, kCrtcColour, text ? (columns == 40 ? kCrtcCga40 : kCrtcCga80) : kCrtcCgaGraphics);
+      m.out(static_cast<uint16_t>(CgaPort::colour_select),
+            mode == 6 ? kColourSelectHires : kColourSelect);
+      break;
     }
-  } else if (d == Display::cga) {
-    const uint8_t control = kModeControl[mode];
-    m.out(static_cast<uint16_t>(CgaPort::mode_control),
-          static_cast<uint8_t>(control & ~CgaMode::video_enable));
-    program_6845(m, kCrtcColour,
-                 shape.text ? (shape.columns == 40 ? kCrtcCga40 : kCrtcCga80) : kCrtcCgaGraphics);
-    m.out(static_cast<uint16_t>(CgaPort::colour_select),
-          mode == 6 ? kColourSelectHires : kColourSelect);
-  } else {
-    // MDA or Hercules text; the Hercules configuration switch stays as it is.
-    m.out(static_cast<uint16_t>(MonoPort::mode_control),
-          static_cast<uint8_t>(kModeControl[7] & ~MonoMode::video_enable));
-    program_6845(m, kCrtcMono, kCrtcMda);
+    case Display::ega_colour:
+    case Display::ega_enhanced:
+    case Display::ega_mono:
+    case Display::vga:
+    case Display::vga_mono:
+      program_ega(m, ega_mode_regs(row, d, m.config()), vga, mono_display);
+      // The 200-line modes' palettes name IRGB colours (bit 4 the intensity), the others
+      // rgbRGB ones: the VGA's DAC is loaded to match.
+      if (vga) {
+        const DacSet set = mono_display   ? DacSet::mono
+                           : lines == 200 ? DacSet::irgb200
+                                          : DacSet::rgb64;
+        load_dac(m, set);
+      }
+      break;
   }
 
   // ---- the BIOS data area
-  uint16_t page_size;
-  if (shape.text) {
-    page_size = static_cast<uint16_t>(shape.columns * 25 * 2 <= 0x800 ? 0x800 : 0x1000);
-  } else if (shape.graphics_cga) {
-    page_size = 0x4000;
-  } else {
-    // Planar pages round up to 8 KB.
-    const uint32_t bytes =
-        (uint32_t{shape.columns} * static_cast<uint32_t>(shape.lines) + 0x1FFF) & ~0x1FFFu;
-    page_size = static_cast<uint16_t>(std::min<uint32_t>(bytes, 0xFFFF));
+  uint16_t page_size = 0;
+  switch (row.layout) {
+    case Layout::none: break;
+    case Layout::text:
+      page_size = static_cast<uint16_t>(columns * 25 * 2 <= 0x800 ? 0x800 : 0x1000);
+      break;
+    case Layout::cga4:
+    case Layout::cga2: page_size = 0x4000; break;
+    case Layout::planar: {
+      // Planar pages round up to 8 KB.
+      const uint32_t bytes =
+          (uint32_t{columns} * static_cast<uint32_t>(lines) + 0x1FFF) & ~0x1FFFu;
+      page_size = static_cast<uint16_t>(std::min<uint32_t>(bytes, 0xFFFF));
+      break;
+    }
   }
   uint16_t equipment =
       static_cast<uint16_t>(m.bda_word(bda::equipment) & ~bda::equipment_video::mask);
   equipment |= mono_display                        ? bda::equipment_video::mono80
-               : shape.columns == 40 && shape.text ? bda::equipment_video::colour40
+               : columns == 40 && text ? bda::equipment_video::colour40
                                                    : bda::equipment_video::colour80;
   m.set_bda_word(bda::equipment, equipment);
   m.set_bda(bda::video_mode, mode);
-  m.set_bda_word(bda::columns, shape.columns);
+  m.set_bda_word(bda::columns, columns);
   m.set_bda_word(bda::page_size, page_size);
   m.set_bda_word(bda::page_start, 0);
   for (int p = 0; p < bda::kPages; ++p)
@@ -485,7 +495,7 @@ void VideoBios::set_mode(Machine& m, uint8_t al) {
   m.set_bda_word(bda::cursor_type, mode == 7 ? 0x0B0C : 0x0607);
   m.set_bda(bda::active_page, 0);
   m.set_bda_word(bda::crtc_base, mono_display ? kCrtcMono : kCrtcColour);
-  m.set_bda(bda::mode_control, mode <= 7 ? kModeControl[mode] : shape.columns == 40 ? 0x2A : 0x1E);
+  m.set_bda(bda::mode_control, mode <= 7 ? kModeControl[mode] : columns == 40 ? 0x2A : 0x1E);
   m.set_bda(bda::cga_palette, mode == 6 ? kColourSelectHires : kColourSelect);
   m.set_bda(bda::rows_minus_one, static_cast<uint8_t>(rows - 1));
   m.set_bda_word(bda::char_height, static_cast<uint16_t>(char_height));
@@ -498,21 +508,28 @@ void VideoBios::set_mode(Machine& m, uint8_t al) {
 
   // ---- video memory, through the mode just set
   if (!keep_memory) {
-    uint32_t bytes;
-    if (ega)
-      bytes = shape.text || shape.graphics_cga ? 0x8000 : 0x10000;
-    else if (d == Display::cga)
-      bytes = Cga::kMemory;
-    else
-      bytes = 0x1000;  // the MDA's 4 KB
-    clear_memory(m, shape.segment, bytes, shape.text);
+    const uint32_t bytes = ega                 ? row.ega_clear
+                           : d == Display::cga ? Cga::kMemory
+                                               : 0x1000;  // the MDA's 4 KB
+    clear_memory(m, row.segment, bytes, text);
   }
 
-  // Display on.
-  if (d == Display::cga)
-    m.out(static_cast<uint16_t>(CgaPort::mode_control), kModeControl[mode]);
-  else if (d == Display::mda || d == Display::hercules)
-    m.out(static_cast<uint16_t>(MonoPort::mode_control), kModeControl[7]);
+  // Display on: the 6845 cards were blanked while their registers changed.
+  switch (d) {
+    case Display::cga:
+      m.out(static_cast<uint16_t>(CgaPort::mode_control), kModeControl[mode]);
+      break;
+    case Display::mda:
+    case Display::hercules:
+      m.out(static_cast<uint16_t>(MonoPort::mode_control), kModeControl[7]);
+      break;
+    case Display::none:
+    case Display::ega_colour:
+    case Display::ega_enhanced:
+    case Display::ega_mono:
+    case Display::vga:
+    case Display::vga_mono: break;
+  }
 }
 
 void VideoBios::power_on(Machine& m) {
@@ -547,7 +564,10 @@ void VideoBios::power_on(Machine& m) {
     case Display::hercules:
     case Display::ega_mono:
     case Display::vga_mono: set_mode(m, 7); return;
-    default: set_mode(m, 3); return;
+    case Display::cga:
+    case Display::ega_colour:
+    case Display::ega_enhanced:
+    case Display::vga: set_mode(m, 3); return;
   }
 }
 

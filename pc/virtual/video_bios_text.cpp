@@ -61,6 +61,37 @@ void planar_fill_setup(Machine& m, uint8_t colour) {
   gc_write(m, GcIndex::bit_mask, 0xFF);
 }
 
+// One glyph into the planes through the graphics controller: set/reset gives the
+// colour, the bit mask the glyph's dots.
+void planar_glyph(Machine& m, const VideoBios::Screen& s, int row, int col, const uint8_t* glyph,
+                  uint8_t colour) {
+  const int ch = s.char_height, columns = s.columns;
+  const uint16_t segment = s.segment;
+  const bool xor_mode = (colour & 0x80) != 0;
+  map_mask(m, 0x0F);
+  gc_write(m, GcIndex::mode, 0x00);
+  gc_write(m, GcIndex::enable_set_reset, 0x0F);
+  if (xor_mode) {
+    gc_write(m, GcIndex::data_rotate, static_cast<uint8_t>(3 << gc_data_rotate::function_shift));
+  } else {
+    // Replace: the cell goes to colour 0 first, then the glyph's dots take the colour.
+    gc_write(m, GcIndex::data_rotate, 0x00);
+    gc_write(m, GcIndex::set_reset, 0x00);
+    gc_write(m, GcIndex::bit_mask, 0xFF);
+    for (int y = 0; y < ch; ++y)
+      m.write(segment, static_cast<uint16_t>((row * ch + y) * columns + col), 0x00);
+  }
+  gc_write(m, GcIndex::set_reset, colour & 0x0F);
+  for (int y = 0; y < ch; ++y) {
+    if (glyph[y] == 0) continue;
+    const auto off = static_cast<uint16_t>((row * ch + y) * columns + col);
+    gc_write(m, GcIndex::bit_mask, glyph[y]);
+    m.read(segment, off);  // the latches keep the dots outside the mask
+    m.write(segment, off, 0x00);
+  }
+  planar_defaults(m);
+}
+
 }  // namespace
 
 void VideoBios::set_cursor(Machine& m, uint8_t page, uint8_t row, uint8_t col) {
@@ -115,13 +146,20 @@ void VideoBios::scroll_up(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, 
   // Graphics: whole character rows of scan lines, each column one byte wide (two in
   // the four-colour CGA layout).
   const int ch = s.char_height;
-  const int col_bytes = s.layout == Layout::cga4 ? 2 : 1;
+  bool planar = false;
+  int col_bytes = 1;
+  switch (s.layout) {
+    case Layout::none:
+    case Layout::text: return;  // answered above
+    case Layout::cga4: col_bytes = 2; break;
+    case Layout::cga2: break;
+    case Layout::planar: planar = true; break;
+  }
   const int first_byte = left * col_bytes, bytes = width * col_bytes;
   auto line = [&](int y) {
-    return s.layout == Layout::planar ? static_cast<uint16_t>(y * s.columns + first_byte)
-                                      : static_cast<uint16_t>(cga_line(y) + first_byte);
+    return planar ? static_cast<uint16_t>(y * s.columns + first_byte)
+                  : static_cast<uint16_t>(cga_line(y) + first_byte);
   };
-  const bool planar = s.layout == Layout::planar;
   if (planar) {
     // Write mode 1 stores the latches a read has just loaded: all four planes move.
     map_mask(m, 0x0F);
@@ -148,34 +186,16 @@ void VideoBios::scroll_up(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, 
 // (bit 7: exclusive-or with what is there).
 void VideoBios::draw_glyph(Machine& m, const Screen& s, int row, int col, uint8_t c,
                            uint8_t colour) {
-  const int ch = s.char_height, columns = s.columns;
+  const int ch = s.char_height;
   const uint16_t segment = s.segment;
   const uint8_t* glyph = m.fonts.glyph(ch, c);
   const bool xor_mode = (colour & 0x80) != 0;
-  if (s.layout == Layout::planar) {
-    map_mask(m, 0x0F);
-    gc_write(m, GcIndex::mode, 0x00);
-    gc_write(m, GcIndex::enable_set_reset, 0x0F);
-    if (xor_mode) {
-      gc_write(m, GcIndex::data_rotate, static_cast<uint8_t>(3 << gc_data_rotate::function_shift));
-    } else {
-      // Replace: the cell goes to colour 0 first, then the glyph's dots take the colour.
-      gc_write(m, GcIndex::data_rotate, 0x00);
-      gc_write(m, GcIndex::set_reset, 0x00);
-      gc_write(m, GcIndex::bit_mask, 0xFF);
-      for (int y = 0; y < ch; ++y)
-        m.write(segment, static_cast<uint16_t>((row * ch + y) * columns + col), 0x00);
-    }
-    gc_write(m, GcIndex::set_reset, colour & 0x0F);
-    for (int y = 0; y < ch; ++y) {
-      if (glyph[y] == 0) continue;
-      const auto off = static_cast<uint16_t>((row * ch + y) * columns + col);
-      gc_write(m, GcIndex::bit_mask, glyph[y]);
-      m.read(segment, off);  // the latches keep the dots outside the mask
-      m.write(segment, off, 0x00);
-    }
-    planar_defaults(m);
-    return;
+  switch (s.layout) {
+    case Layout::none:
+    case Layout::text: return;  // no glyph is drawn into text memory
+    case Layout::cga4:
+    case Layout::cga2: break;  // below
+    case Layout::planar: planar_glyph(m, s, row, col, glyph, colour); return;
   }
   for (int y = 0; y < ch; ++y) {
     const uint16_t line = cga_line(row * ch + y);

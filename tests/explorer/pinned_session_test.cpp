@@ -1,8 +1,9 @@
 // Long plotting sessions of the whole program on each adapter it draws on: the three
 // maps, clicks, a zoom in and a zoom out (XOR boxes, clears), back to the menu and out.
-// The video memory after each phase and the machine's digest at the end (every
-// register, latches, BIOS data, mouse driver, poll counts) were recorded before the
-// virtual PC's fast paths were last reworked; they must stay exactly as they were.
+// The video memory after each phase, the machine's digest at the end (every register,
+// latches, BIOS data, mouse driver, poll counts; a section per card) and the transcript
+// were recorded before the virtual PC's fast paths were last reworked; they must stay
+// exactly as they were.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct SessionCase {
   pcv::Adapter adapter;
   int width, height;
   uint64_t vram[5];  // after Henon with a click, the zoom in, the zoom out, KAM, Gingerbreadman
-  uint64_t machine;  // at the end
+  virtualtest::Sections machine;  // at the end, card by card
 };
 
 void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
@@ -61,29 +62,29 @@ TEST_P(PinnedSession, VideoMemoryAndRegistersStayAsRecorded) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(file_digest(dumps[i]), c.vram[i]) << "phase " << i;
   }
-  virtualtest::Digest d;
-  d.word(virtualtest::machine_digest(m()));
-  d.text(transcript());
-  EXPECT_EQ(d.value(), c.machine);
+  EXPECT_EQ(virtualtest::machine_sections(m()), c.machine);
+  virtualtest::Digest text;
+  text.text(transcript());
+  EXPECT_EQ(text.value(), 0x07540776CAE46F88ull);  // the same menus on every adapter
 }
 
 const SessionCase kSessions[] = {
     {"vga", pcv::Adapter::vga, 640, 480,
      {0x65529331A44A6409ull, 0xC95A98126D8D2125ull, 0xD4871BBE64CC888Dull,
       0xD007E0E5D058EE1Dull, 0xAB5B7E2064E0A8A5ull},
-     0xE8E5744BAE9B14BEull},
+     {{"ega", 0x87F5ED4DA4CBF888ull}, {"board", 0xDEFAB64F99F27DA6ull}}},
     {"ega", pcv::Adapter::ega_enhanced, 640, 350,
      {0x24C1F915606D40D9ull, 0x67212DBA28A37FC9ull, 0xEE7756FC40AD4995ull,
       0x9934481610E60475ull, 0xDEE34917E4CC50A5ull},
-     0x29DE72B76E6EF614ull},
+     {{"ega", 0x591C875C0C6E259Eull}, {"board", 0xA7831C0D3E77F9A8ull}}},
     {"cga", pcv::Adapter::cga, 320, 200,
      {0xB39FADD4A2E78A29ull, 0x53D7744857A2AFA2ull, 0x41CB91C69BC668F3ull,
       0xF4FDFD5618D5A390ull, 0x0942F60BC847BCC5ull},
-     0xE6C29DBC6F260ADEull},
+     {{"cga", 0xCF81D11429F9707Bull}, {"board", 0x7CAD19AA178F4C3Eull}}},
     {"hercules", pcv::Adapter::hercules, 720, 348,
      {0xB42BA9E60BD68477ull, 0xD48741D5DC310674ull, 0x0A8204653A75E235ull,
       0xD31DCC5218592462ull, 0xD3151BD78EBCF4B5ull},
-     0xB9DC1B907B54D9D7ull},
+     {{"mono", 0x5D357CB3180976E0ull}, {"board", 0x236B2A753EEE1EF1ull}}},
 };
 INSTANTIATE_TEST_SUITE_P(Explorer, PinnedSession, ::testing::ValuesIn(kSessions),
                          [](const auto& p) { return std::string(p.param.name); });

@@ -56,7 +56,7 @@ TEST(FillRows, StoresWhatOneStringStorePerRowStores) {
       off = static_cast<uint16_t>(off + c.step);
       if (c.wrap != 0 && off >= c.wrap) off = static_cast<uint16_t>(off - c.wrap);
     }
-    EXPECT_EQ(virtualtest::machine_digest(rows), virtualtest::machine_digest(single));
+    EXPECT_EQ(virtualtest::machine_sections(rows), virtualtest::machine_sections(single));
   }
 }
 

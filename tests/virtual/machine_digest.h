@@ -1,12 +1,15 @@
 // A digest of everything a program can observe of the virtual PC's display hardware
 // and of the state around it: every card's memory (EGA/VGA planes and latches), every
 // register and index a card keeps, the BIOS data area, the mouse driver and the I/O
-// clock. Two runs that leave the same digest left the machine the same; the sessions
-// pinned by digest guard the fast paths against any drift from what they did before.
+// clock, in a section per fitted card and one of the board. Two runs that leave the same
+// digest left the machine the same; the sessions pinned by digest guard the fast paths
+// against any drift from what they did before.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/virtual/machine.h"
 
@@ -36,9 +39,8 @@ inline void add_crtc(Digest& d, const pcv::Crtc6845& c) {
   for (int r = 0; r < pcv::Crtc6845::kRegisters; ++r) d.byte(c.reg(static_cast<pcv::CrtcIndex>(r)));
 }
 
-inline void add_ega(Digest& d, const pcv::EgaVga& e) {
-  d.byte(e.present());
-  if (!e.present()) return;
+// A card's state, one overload per card: a card without one fails to compile.
+inline void add_card(Digest& d, const pcv::EgaVga& e) {
   for (uint32_t o = 0; o < pcv::EgaVga::kPlaneSize; ++o)
     for (int p = 0; p < 4; ++p) d.byte(e.plane(p, o));
   d.word(e.latches(), 4);
@@ -67,19 +69,22 @@ inline void add_ega(Digest& d, const pcv::EgaVga& e) {
   d.byte(e.dac_write_index());
 }
 
-inline uint64_t machine_digest(const pcv::Machine& m) {
-  Digest d;
-  add_ega(d, m.ega);
-  d.byte(m.mono.present());
-  for (uint8_t b : m.mono.vram) d.byte(b);
-  d.byte(m.mono.mode_control());
-  d.byte(m.mono.configuration());
-  add_crtc(d, m.mono.crtc);
-  d.byte(m.cga.present());
-  for (uint8_t b : m.cga.vram) d.byte(b);
-  d.byte(m.cga.mode_control());
-  d.byte(m.cga.colour_select());
-  add_crtc(d, m.cga.crtc);
+inline void add_card(Digest& d, const pcv::MonoCard& c) {
+  for (uint8_t b : c.vram) d.byte(b);
+  d.byte(c.mode_control());
+  d.byte(c.configuration());
+  add_crtc(d, c.crtc);
+}
+
+inline void add_card(Digest& d, const pcv::Cga& c) {
+  for (uint8_t b : c.vram) d.byte(b);
+  d.byte(c.mode_control());
+  d.byte(c.colour_select());
+  add_crtc(d, c.crtc);
+}
+
+// What lies outside the cards: low memory, the mouse driver, the clocks and counts.
+inline void add_board(Digest& d, const pcv::Machine& m) {
   for (uint8_t b : m.low) d.byte(b);
   const pcv::MouseDriver& mouse = m.mouse_driver;
   d.word(static_cast<uint32_t>(mouse.show_counter()), 4);
@@ -90,7 +95,25 @@ inline uint64_t machine_digest(const pcv::Machine& m) {
   d.word(m.io_clock());
   d.word(m.input_polls());
   d.word(m.key_tests());
-  return d.value();
+}
+
+// One digest per fitted card, named as the card is, and one of the board: a card a
+// machine lacks adds no section, so fitting a new kind of card to the virtual PC
+// leaves the sections of every machine without it as they were.
+using Sections = std::vector<std::pair<std::string, uint64_t>>;
+
+inline Sections machine_sections(const pcv::Machine& m) {
+  Sections out;
+  m.for_each_card([&](const auto& card) {
+    if (!card.present()) return;
+    Digest d;
+    add_card(d, card);
+    out.emplace_back(card.kName, d.value());
+  });
+  Digest board;
+  add_board(board, m);
+  out.emplace_back("board", board.value());
+  return out;
 }
 
 }  // namespace virtualtest
