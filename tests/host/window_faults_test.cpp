@@ -134,21 +134,35 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class WindowFaults : public testing::TestWithParam<bool> {};  // with a window manager
+class WindowFaults : public testing::TestWithParam<bool> {  // with a window manager
+ protected:
+  void SetUp() override {
+    if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+    if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+  }
+  // The program's window once the program runs (its transcript holds `marker`): SDL
+  // may make the window again for its renderer before, so it is the one to drive then.
+  static std::string running(const Server& x, Process& p, const TempDir& dir, const std::string& marker) {
+    if (!wait_until([&] { return read_file(dir.file("t.txt")).find(marker) != std::string::npos; }, 30)) {
+      ADD_FAILURE() << "the program did not start: " << read_file(dir.file("err.txt"));
+      return {};
+    }
+    const std::string id = x.find_window(p);
+    if (id.empty()) ADD_FAILURE() << "no window: " << read_file(dir.file("err.txt"));
+    return id;
+  }
+};
 
 // While the zoom box waits for a click, keys fill the PC's queue: the rest are dropped
 // and F12 (a host key) still takes its screenshot at once; the record holds only the
 // keys the machine took and replays to the same console text.
 TEST_P(WindowFaults, KeysThatDoNotFitAreDroppedAndHostKeysStillWork) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
-  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
   Server x(GetParam());
   ASSERT_FALSE(x.display().empty());
   TempDir dir;
   Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
-  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find('\n') != std::string::npos; }, 30));
-  const std::string id = x.find_window(p);
-  ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+  const std::string id = running(x, p, dir, "\n");
+  ASSERT_FALSE(id.empty());
   x.xdo("windowfocus " + id);
   x.xdo("key --window " + id + " 1");
   ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key 1") != std::string::npos; }, 20));
@@ -170,15 +184,12 @@ TEST_P(WindowFaults, KeysThatDoNotFitAreDroppedAndHostKeysStillWork) {
 // F12 on a text screen at any moment (the cursor's blink in either phase) saves the
 // same picture as a headless shot at its place in the record.
 TEST_P(WindowFaults, TextScreenshotsMatchTheReplay) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
-  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
   Server x(GetParam());
   ASSERT_FALSE(x.display().empty());
   TempDir dir;
   Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
-  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find('\n') != std::string::npos; }, 30));
-  const std::string id = x.find_window(p);
-  ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+  const std::string id = running(x, p, dir, "\n");
+  ASSERT_FALSE(id.empty());
   constexpr int kShots = 6;
   for (int i = 1; i <= kShots; ++i) {
     x.xdo("key --window " + id + " F12");
@@ -211,8 +222,6 @@ TEST_P(WindowFaults, TextScreenshotsMatchTheReplay) {
 // record and the transcript complete, the signal in the status; also with every core
 // busy.
 TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
-  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
   Server x(GetParam());
   ASSERT_FALSE(x.display().empty());
   for (const bool loaded : {false, true}) {
@@ -222,11 +231,8 @@ TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
       std::unique_ptr<fault_test::Load> load;
       if (loaded) load = std::make_unique<fault_test::Load>();
       Process p(in_window(x, dir, kDemo, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
-      // The program runs once its window is made for good (SDL may make it again for
-      // its renderer): then it is the one to type into.
-      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find("ESC to leave.") != std::string::npos; }, 30));
-      const std::string id = x.find_window(p);
-      ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+      const std::string id = running(x, p, dir, "ESC to leave.");
+      ASSERT_FALSE(id.empty());
       x.xdo("type --window " + id + " --delay 20 ab");
       ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key b") != std::string::npos; }, 30));
       p.signal(sig);
@@ -242,17 +248,14 @@ TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
 // A display connection lost (the window killed by the server, or the server gone)
 // ends the program at once with status 0, the record complete.
 TEST_P(WindowFaults, ALostDisplayEndsAtOnce) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
-  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
   for (const bool kill_server : {false, true}) {
     SCOPED_TRACE(kill_server ? "server killed" : "windowkill");
     Server x(GetParam());
     ASSERT_FALSE(x.display().empty());
     TempDir dir;
     Process p(in_window(x, dir, kDemo, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
-    ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find("ESC to leave.") != std::string::npos; }, 30));
-    const std::string id = x.find_window(p);
-    ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+    const std::string id = running(x, p, dir, "ESC to leave.");
+    ASSERT_FALSE(id.empty());
     if (kill_server)
       x.kill_server();
     else
@@ -291,15 +294,12 @@ Placed placed(const Server& x, const std::string& id) {
 // frame: it opens at the scale that does, frame and all on the desktop, with a warning.
 // It carries the program's icon. When the mode changes its size it stays where it is.
 TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
-  if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
   Server x(GetParam(), "1920x1080x24");
   ASSERT_FALSE(x.display().empty());
   TempDir dir;
   Process p(in_window(x, dir, kExe, {"--scale", "2", "--transcript", "t.txt"}));
-  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find('\n') != std::string::npos; }, 30));
-  const std::string id = x.find_window(p);
-  ASSERT_FALSE(id.empty()) << read_file(dir.file("err.txt"));
+  const std::string id = running(x, p, dir, "\n");
+  ASSERT_FALSE(id.empty());
   // Settled: the frame is known and made room for within two seconds.
   Placed at;
   ASSERT_TRUE(wait_until(
