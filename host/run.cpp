@@ -197,9 +197,7 @@ int Session::finish() {
 
 int run(const Options& options, const Program& program, const LiveFrontend& live) {
   Session s(options, &live);
-#ifndef __EMSCRIPTEN__  // a page has no signals (and no threads to take them)
   s.signals = std::make_unique<SessionSignals>();  // before any other thread starts
-#endif
   if (!s.prepare_inputs() || !s.build_machine() || !s.make_frontend()) return s.status;
   s.run_program(program);
   return s.finish();

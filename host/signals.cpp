@@ -12,9 +12,11 @@ namespace host {
 namespace {
 
 std::atomic<int> g_received{0};
-std::atomic<bool> g_stopping{false};
 std::mutex g_mu;
 std::function<void()> g_action;
+
+#ifndef __EMSCRIPTEN__
+std::atomic<bool> g_stopping{false};
 sigset_t g_old_mask;
 
 sigset_t session_signals() {
@@ -23,9 +25,16 @@ sigset_t session_signals() {
   for (const int s : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) sigaddset(&set, s);
   return set;
 }
+#endif
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// A page has neither signals nor threads to take them.
+SessionSignals::SessionSignals() = default;
+SessionSignals::~SessionSignals() = default;
+void SessionSignals::take() {}
+#else
 SessionSignals::SessionSignals() {
   g_received = 0;
   g_stopping = false;
@@ -67,6 +76,8 @@ void SessionSignals::take() {
     if (g_action) g_action();
   }
 }
+
+#endif
 
 void SessionSignals::on_signal(std::function<void()> action) {
   std::lock_guard lock(g_mu);
