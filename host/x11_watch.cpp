@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -39,9 +41,14 @@ int on_io_error(Display* d) {
   // The watched connection has an exit handler that returns: Xlib marks it dead and
   // every later call on it returns at once, on whichever thread met the loss (the
   // program's own, waking the window). On any other connection returning would end
-  // the process before the record and transcript are written.
+  // the process before the record and transcript are written: this thread waits for
+  // the program's to write them and end the process, and should that thread be the
+  // one held here, ends it after a while itself (every line written so far is in the
+  // files already).
   if (d == g_display.load()) return 0;
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  std::fflush(stderr);
+  _exit(0);
 }
 
 void stay_alive(Display*, void*) {}
