@@ -298,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Recorder recorder(record_path(), machine_config());  // the machine run() builds
     User user(steps, &recorder, limit);
     live = run(program, [&](pcv::Machine& m) { user.attach(m); });
-    recorder.finish();
+    recorder.finish(live.polls, live.status == kCut);
   }
   const std::string record = read_all(record_path());
   // MAPX_FUZZ_TRACE=1 tells how the live run ended, and shows its record.

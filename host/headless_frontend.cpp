@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "host/png_writer.h"
+#include "host/recorder.h"
+#include "host/signals.h"
 #include "host/vram_dump.h"
 
 namespace host {
@@ -124,6 +126,9 @@ struct LineParser {
       c.op = Command::Op::wait;
       want_args(w, 1, "wait N");
       if (!number(w[1], c.count)) fail("bad poll count '" + shown(w[1]) + "'");
+    } else if (op == "end") {
+      c.op = Command::Op::end;
+      want_args(w, 0, "end");
     } else if (op == "shot" || op == "vram") {
       c.op = op == "shot" ? Command::Op::shot : Command::Op::vram;
       c.path = std::string(trim(text.substr(op.size())));
@@ -152,7 +157,14 @@ Script parse_script(std::string_view text, const std::string& file) {
     const std::string_view raw = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     const std::string_view t = trim(raw);
+    if (t == kRecordEnd) s.closed = true;
     if (t.empty() || t.front() == '#') continue;
+    // A record's unfinished last line (the process was killed as it wrote) is no input
+    // that was made: it would replay as something else.
+    if (nl == std::string_view::npos && s.has_machine && !s.closed) {
+      s.unfinished_line = line;
+      continue;
+    }
     const std::vector<std::string_view> w = words(t);
     if (w[0] == "machine") {
       const LineParser at{file, line};
@@ -234,13 +246,18 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
     }
     case Command::Op::shot: {
       pcv::Frame f;
-      pcv::render_frame(m, f);
+      pcv::render_still(m, f);
       write_png(c.path, f);
       break;
     }
     case Command::Op::vram:
       write_vram(c.path, m);
       break;
+    case Command::Op::end:
+      // The recorded session ended at this poll: so does its replay, as a script used
+      // up (the page goes on live from here).
+      ended_with_record_ = true;
+      throw pcv::InputExhausted{};
   }
 }
 
@@ -249,10 +266,31 @@ void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
     // A program blocked on a key with none queued makes no progress: whatever waits
     // for its progress is over.
     const bool stalled = blocked && m.keyboard.empty();
-    while (key_pos_ < keys_.size() && m.keyboard.push(keys_[key_pos_])) ++key_pos_;
+    while (key_pos_ < keys_.size() && m.keyboard.push(keys_[key_pos_])) {
+      ++key_pos_;
+      key_stalled_ = false;
+    }
     if (key_pos_ < keys_.size()) {  // the queue is full: the rest as the program reads
-      m.set_poll_alarm(m.input_polls() + 1);
-      return;
+      if (!key_stalled_ || m.keyboard.size() < queued_) {
+        key_stalled_ = true;
+        key_stalled_at_ = m.input_polls();
+        queued_ = m.keyboard.size();
+      }
+      if (m.input_polls() - key_stalled_at_ < kKeyPatience) {
+        m.set_poll_alarm(m.input_polls() + 1);
+        return;
+      }
+      // The program takes no keys (the zoom box waits for a click): the key is lost,
+      // as on a PC, and the script goes on.
+      std::fprintf(stderr,
+                   "map-explorer: %s:%d: the keyboard queue stayed full for %llu polls: "
+                   "key '%s' dropped\n",
+                   shown(script_.file).c_str(), script_.commands[next_ - 1].line,
+                   static_cast<unsigned long long>(kKeyPatience),
+                   script_key_word(keys_[key_pos_]).c_str());
+      ++key_pos_;
+      key_stalled_ = false;
+      continue;
     }
     if (release_ != 0) {
       if (!stalled && mouse_calls(m) < release_after_) {
@@ -288,6 +326,8 @@ void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
 
 void HeadlessFrontend::frame(pcv::Machine&) {
   // Frames come by the host's clock; the script keeps to the program's polls alone.
+  // A signal ends the session here, as a closed window would.
+  if (SessionSignals::received() != 0) throw Signalled{};
 }
 
 void HeadlessFrontend::input_poll(pcv::Machine& m) {
@@ -304,6 +344,16 @@ void HeadlessFrontend::input_poll(pcv::Machine& m) {
 bool HeadlessFrontend::wait_input(pcv::Machine& m, int) {
   advance(m, true);
   return !m.keyboard.empty();
+}
+
+std::string cut_record(const Script& script) {
+  if (!script.has_machine || script.closed) return {};
+  std::string why = shown(script.file) +
+                    ": the record has no closing line (it was cut short, or made before records "
+                    "had one): it replays up to its last whole line";
+  if (script.unfinished_line > 0)
+    why += "; its unfinished line " + std::to_string(script.unfinished_line) + " is left out";
+  return why;
 }
 
 void take_recorded_machine(const Script& script, Options& o) {

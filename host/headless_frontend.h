@@ -19,7 +19,7 @@
 namespace host {
 
 struct Command {
-  enum class Op : uint8_t { key, type, mouse, press, release, click, wait, shot, vram };
+  enum class Op : uint8_t { key, type, mouse, press, release, click, wait, shot, vram, end };
   Op op = Op::wait;
   int line = 0;                // in the script file, from 1
   std::vector<pcv::Key> keys;  // key: one; type: the characters, then Enter
@@ -37,6 +37,9 @@ struct Script {
   bool has_machine = false;
   pcv::Config machine;
   MachineGiven machine_given;
+  // A record ends with its closing line; one without it was cut short, or is older.
+  bool closed = false;
+  int unfinished_line = 0;  // a record's last line without its end, left out
 };
 
 // A malformed script: what() is "FILE:LINE: reason".
@@ -50,6 +53,8 @@ Script parse_script(std::string_view text, const std::string& file);
 // A replay builds the machine its record names, except where the command line names an
 // option itself: that holds, with one warning on standard error naming both.
 void take_recorded_machine(const Script& script, Options& o);
+// For a record without its closing line, the message that says so; else empty.
+std::string cut_record(const Script& script);
 // Reads and parses a script file; a file that cannot be read is a ScriptError too.
 Script load_script(const std::string& path);
 
@@ -66,6 +71,8 @@ class HeadlessFrontend : public pcv::Frontend {
   void input_poll(pcv::Machine& m) override;
   bool watched() const override { return false; }
 
+  // The run ended at an `end` line, where the recorded session ended.
+  bool ended_with_record() const { return ended_with_record_; }
   // Every command has run.
   bool used_up() const { return next_ >= script_.commands.size() && idle(); }
 
@@ -78,9 +85,16 @@ class HeadlessFrontend : public pcv::Frontend {
 
   Script script_;
   size_t next_ = 0;
+  bool ended_with_record_ = false;
   // Keys of the current key or type command not yet in the keyboard queue.
   std::vector<pcv::Key> keys_;
   size_t key_pos_ = 0;
+  // Keys wait in a full keyboard queue while the program takes them; once it has
+  // taken none for kKeyPatience polls, the waiting key is dropped.
+  static constexpr uint64_t kKeyPatience = 1'000'000;
+  bool key_stalled_ = false;
+  uint64_t key_stalled_at_ = 0;  // poll count when the queue last shrank
+  int queued_ = 0;               // keys in the queue then
   // A wait: the poll count at which it ends.
   bool waiting_ = false;
   uint64_t wait_until_ = 0;

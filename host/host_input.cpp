@@ -36,7 +36,12 @@ int HostInput::deliver(pcv::Machine& m, InputTime at) {
       break;
     }
     if (in.kind == Input::Kind::key) {
-      if (!m.keyboard.push(in.key)) break;
+      // A key the BIOS queue cannot hold is lost, as on a PC: nothing waits behind it,
+      // and the record leaves it out, so a replay loses it too.
+      if (!m.keyboard.push(in.key)) {
+        ++dropped_;
+        continue;
+      }
       if (recorder_ != nullptr) recorder_->key(at, in.key);
     } else if (in.kind == Input::Kind::move) {
       if (in.x == moved_x_ && in.y == moved_y_) continue;

@@ -26,11 +26,14 @@ class HostInput {
   bool empty() const { return queue_.empty(); }
 
   // Moves what the machine can take now into it, in order, and records it as
-  // received at `at`. A full keyboard queue holds the rest back, and so does a button
-  // released in the same delivery that pressed it, so that a program that polls the
-  // button state sees every click. Returns the code of the action it stopped at (taken
-  // off the queue), or -1.
+  // received at `at`. A key that finds the keyboard queue full is dropped, as a PC's
+  // BIOS drops it. A button released in the same delivery that pressed it waits, with
+  // what follows, for the next delivery, so that a program that polls the button
+  // state sees every click. Returns the code of the action it stopped at (taken off
+  // the queue), or -1.
   int deliver(pcv::Machine& m, InputTime at);
+  // Keys dropped so far because the keyboard queue was full.
+  uint64_t dropped_keys() const { return dropped_; }
 
  private:
   struct Input {
@@ -43,6 +46,7 @@ class HostInput {
   Recorder* recorder_;
   std::vector<Input> queue_;
   int moved_x_ = -1, moved_y_ = -1;  // pointer as last delivered
+  uint64_t dropped_ = 0;
 };
 
 }  // namespace host

@@ -205,7 +205,7 @@ std::string usage() {
          "  --scale N          window size as N times the screen (1 to 16)\n"
          "  --fullscreen       start the window in full screen\n" +
          frontend_usage() +
-         "  --transcript FILE  write the console text to FILE at the end\n"
+         "  --transcript FILE  write the console text to FILE as it goes\n"
          "  --record FILE      record the window's input as a headless script\n"
          "  --help             show this text and exit\n"
          "  --version          show the version and exit\n"

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/output_file.h"
+
 namespace host {
 
 namespace {
@@ -65,17 +67,14 @@ void write_png(const std::string& path, const pcv::Frame& frame) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
     throw std::runtime_error(path + ": no screen to write");
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
+  OutputFile file(path);
   std::vector<png_byte> row(static_cast<size_t>(frame.width) * 3);
   ErrorSink sink{};
-  const bool ok = write_image(fp, frame, row.data(), density_for_aspect(frame.pixel_aspect), &sink);
-  const bool closed = std::fclose(fp) == 0;
-  if (!ok || !closed) {
-    std::remove(path.c_str());
-    throw std::runtime_error(path + ": " +
-                             (ok ? std::string("write failed") : std::string(sink.message)));
-  }
+  errno = 0;
+  if (!write_image(file.stream(), frame, row.data(), density_for_aspect(frame.pixel_aspect), &sink))
+    // A refused write sets the system's reason; libpng's own message otherwise.
+    file.fail(errno != 0 ? std::string(std::strerror(errno)) : std::string(sink.message));
+  file.commit();
 }
 
 }  // namespace host

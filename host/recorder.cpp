@@ -36,19 +36,19 @@ std::string script_key_word(pcv::Key k) {
   return {};
 }
 
-Recorder::Recorder(const std::string& path, const pcv::Config& machine)
-    : path_(path), out_(path, std::ios::binary) {
-  if (!out_) throw std::runtime_error(path + ": cannot create the record");
-  out_ << "# map-explorer input record: replay with --headless\n"
-       << "machine " << machine_options(machine) << "\n";
+Recorder::Recorder(const std::string& path, const pcv::Config& machine) : out_(path, "record") {
+  line("# map-explorer input record: replay with --headless");
+  line("machine " + machine_options(machine));
 }
+
+void Recorder::line(const std::string& text) { out_.write(text + "\n"); }
 
 void Recorder::at(InputTime t) {
   // A replay ends a wait when the program blocks on a key, and counts the block as
   // one poll: input that came during a block is one poll on from the poll before it.
   // Input at the poll right after a block still needs its wait, if only of 0 polls.
   const uint64_t time = t.blocked ? t.polls + 1 : t.polls;
-  if (time > last_ || (last_blocked_ && !t.blocked)) out_ << "wait " << (time - last_) << "\n";
+  if (time > last_ || (last_blocked_ && !t.blocked)) line("wait " + std::to_string(time - last_));
   last_ = time;
   last_blocked_ = t.blocked;
 }
@@ -57,36 +57,44 @@ void Recorder::key(InputTime t, pcv::Key k) {
   const std::string word = script_key_word(k);
   if (word.empty()) return;
   at(t);
-  out_ << "key " << word << "\n";
+  line("key " + word);
 }
 
 void Recorder::mouse(InputTime t, int x, int y) {
   at(t);
-  out_ << "mouse " << x << " " << y << "\n";
+  line("mouse " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void Recorder::press(InputTime t, uint8_t button) {
   at(t);
-  out_ << "press " << button_word(button) << "\n";
+  line(std::string("press ") + button_word(button));
 }
 
 void Recorder::release(InputTime t, uint8_t button) {
   at(t);
-  out_ << "release " << button_word(button) << "\n";
+  line(std::string("release ") + button_word(button));
 }
 
 void Recorder::screenshot(InputTime t, const std::string& file, bool as_shown) {
   // Input that came earlier in this block is only queued when a replay gets here: the
   // picture comes once the program has read it and blocks again, which ends a wait.
   // The wait leaves the replay's count where it was.
-  if (t.blocked && last_blocked_ && t.polls + 1 == last_) out_ << "wait 1\n";
+  if (t.blocked && last_blocked_ && t.polls + 1 == last_) line("wait 1");
   at(t);
-  out_ << "# screenshot " << file << (as_shown ? " as shown" : "") << "\n";
+  line("# screenshot " + file + (as_shown ? " as shown" : ""));
 }
 
-void Recorder::finish() {
-  out_.flush();
-  if (!out_) throw std::runtime_error(path_ + ": the record could not be written");
+void Recorder::finish(uint64_t polls, bool interrupted) {
+  if (finished_) return;
+  finished_ = true;
+  if (interrupted) {
+    // The polls since the last input: a replay comes to where the session ended, and
+    // ends there too.
+    at(InputTime{polls, false});
+    line("end");
+  }
+  line(kRecordEnd);
+  out_.close();
 }
 
 }  // namespace host

@@ -1,15 +1,20 @@
 // Records every input the machine receives from the window, with the input-poll count
 // at which it arrived, as a headless script: `--headless FILE` then replays the run.
+// Each line is written as it is made, so a record is whole up to wherever the process
+// stopped; a finished one ends with kRecordEnd.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "host/line_file.h"
 #include "pc/virtual/config.h"
 #include "pc/virtual/keyboard.h"
 
 namespace host {
+
+// The last line of every finished record: a record without it was cut short.
+inline constexpr const char* kRecordEnd = "# end of record";
 
 // When an input arrived: at the program's input poll number `polls`, or, `blocked`,
 // while the program waited for a key after its poll `polls`.
@@ -31,15 +36,24 @@ class Recorder {
   // A host screenshot, as a comment at its place: a replay can be given a `shot`
   // there to take the same picture (`as_shown`: the window's picture, not the screen's).
   void screenshot(InputTime t, const std::string& file, bool as_shown = false);
-  // Flushes the script; throws std::runtime_error when it could not be written.
-  void finish();
+  // Throws std::runtime_error with the reason when a line could not be written (the
+  // record so far is on disk already: every line goes out as it is made).
+  void flush() const { out_.check(); }
+  // Nothing was recorded: a record file made here goes again.
+  void discard() { out_.discard(); }
+  // The session ended after `polls` input polls: `interrupted` (the window closed,
+  // a signal) while the program ran, the wait to there and an `end` line; then the
+  // closing line. Throws std::runtime_error with the reason when the record could not
+  // be written. Only the first call writes.
+  void finish(uint64_t polls, bool interrupted);
 
  private:
   // The wait that brings a replay from the last input to this one.
   void at(InputTime t);
+  void line(const std::string& text);
 
-  std::string path_;
-  std::ofstream out_;
+  LineFile out_;  // every line goes out as it is made
+  bool finished_ = false;
   uint64_t last_ = 0;  // script time of the last input
   bool last_blocked_ = false;
 };

@@ -1,35 +1,37 @@
 #include "host/run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "host/signals.h"
 #include "host/tour.h"
 
 namespace host {
 
 namespace {
 
-bool write_transcript(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
+// Standard output, checked: a closed or full one is a failure, reported with its
+// reason.
+bool print(const std::string& text) {
+  errno = 0;
+  const bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (!ok)
+    std::fprintf(stderr, "map-explorer: standard output could not be written: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+  return ok;
 }
 
-// The headless frontends: the script runs, and the tour says where its pictures are.
+// The headless frontends: the script runs (a signal ends it at a frame).
 class HeadlessSession : public SessionFrontend {
  public:
-  HeadlessSession(Script script, std::string tour_dir)
-      : frontend_(std::move(script)), tour_dir_(std::move(tour_dir)) {}
+  explicit HeadlessSession(Script script) : frontend_(std::move(script)) {}
   void attach(pcv::Machine& m) override { frontend_.attach(m); }
-  void finished(const pcv::Machine&, int status, RunEnd) override {
-    if (!tour_dir_.empty() && status == 0) std::fputs(tour_report(tour_dir_).c_str(), stdout);
-  }
+  bool ended_as_recorded() const override { return frontend_.ended_with_record(); }
 
  private:
   HeadlessFrontend frontend_;
-  std::string tour_dir_;
 };
 
 }  // namespace
@@ -73,6 +75,9 @@ bool Session::prepare_inputs() {
     }
     // A replay builds the machine its record names.
     if (script) take_recorded_machine(*script, options);
+    // The page's links are records of a session still going: no closing line.
+    if (script && row.kind != FrontendKind::live)
+      if (const std::string cut = cut_record(*script); !cut.empty()) say(cut);
   } catch (const ScriptError& e) {
     say(e.what());
     status = kExitUsage;
@@ -86,6 +91,10 @@ bool Session::build_machine() {
     machine = std::make_unique<pcv::Machine>(options.config);
     if (!options.record_path.empty())
       recorder = std::make_unique<Recorder>(options.record_path, options.config);
+    // Streamed, so that a session of any length holds a few lines of it; the page
+    // shows it whole.
+    if (row.kind != FrontendKind::live || live == nullptr || !live->whole_transcript)
+      transcript = std::make_unique<TranscriptWriter>(options.transcript_path);
   } catch (const std::exception& e) {
     say(e.what());
     status = kExitUsage;
@@ -104,15 +113,13 @@ bool Session::make_frontend() {
         break;
       case FrontendKind::headless:
       case FrontendKind::tour:
-        frontend = std::make_unique<HeadlessSession>(
-            std::move(*script), row.kind == FrontendKind::tour ? options.tour_dir : std::string());
+        frontend = std::make_unique<HeadlessSession>(std::move(*script));
         break;
     }
   } catch (const FrontendUnavailable& e) {
-    if (recorder) {  // nothing was recorded: leave no empty record behind
-      recorder.reset();
-      std::remove(options.record_path.c_str());
-    }
+    // Nothing was recorded: leave no empty files behind.
+    if (recorder) recorder->discard();
+    if (transcript) transcript->discard();
     say(e.what());
     status = kExitUsage;
     return false;
@@ -122,6 +129,8 @@ bool Session::make_frontend() {
 
 void Session::run_program(const Program& program) {
   pcv::Machine& m = *machine;
+  if (signals) signals->on_signal([f = frontend.get()] { f->close(); });
+  m.console.stream_transcript(transcript.get());
   pcv::install(&m);
   try {
     frontend->attach(m);
@@ -131,12 +140,20 @@ void Session::run_program(const Program& program) {
     status = e.status;
     end = RunEnd::exited;
   } catch (const WindowClosed&) {
-    status = 0;
+    status = SessionSignals::received() != 0 ? SessionSignals::status() : 0;
+    end = RunEnd::closed;
+  } catch (const Signalled&) {
+    status = SessionSignals::status();
     end = RunEnd::closed;
   } catch (const pcv::InputExhausted&) {
-    say(script_name + " is used up and the program is still waiting for input");
-    status = kExitNoInput;
-    end = RunEnd::no_input;
+    if (frontend->ended_as_recorded()) {
+      status = 0;  // where the recorded session ended, by a close
+      end = RunEnd::closed;
+    } else {
+      say(script_name + " is used up and the program is still waiting for input");
+      status = kExitNoInput;
+      end = RunEnd::no_input;
+    }
   } catch (const std::exception& e) {
     say(e.what());
     status = kExitUsage;
@@ -144,31 +161,43 @@ void Session::run_program(const Program& program) {
   }
   pcv::install(nullptr);
   m.set_frontend(nullptr);
+  m.console.flush_transcript();
+  m.console.stream_transcript(nullptr);
   frontend->program_ended(m, status, end);
 }
 
 int Session::finish() {
   const pcv::Machine& m = *machine;
-  if (!options.transcript_path.empty() &&
-      !write_transcript(options.transcript_path, m.console.transcript())) {
-    say(options.transcript_path + ": the transcript could not be written");
+  const auto failed = [this](const std::exception& e) {
+    say(e.what());
     if (status == 0) status = kExitUsage;
+  };
+  if (transcript) {
+    try {
+      transcript->finish();
+    } catch (const std::exception& e) {
+      failed(e);
+    }
   }
   if (recorder) {
     try {
-      recorder->finish();
+      // A session closed while the program ran records the polls to there.
+      recorder->finish(m.input_polls(), end == RunEnd::closed);
     } catch (const std::exception& e) {
-      say(e.what());
-      if (status == 0) status = kExitUsage;
+      failed(e);
     }
   }
+  if (row.kind == FrontendKind::tour && status == 0 && !print(tour_report(options.tour_dir)))
+    status = kExitUsage;
   frontend->finished(m, status, end);
+  if (signals) signals->on_signal(nullptr);
   frontend.reset();
   return status;
 }
 
 int run(const Options& options, const Program& program, const LiveFrontend& live) {
   Session s(options, &live);
+  s.signals = std::make_unique<SessionSignals>();  // before any other thread starts
   if (!s.prepare_inputs() || !s.build_machine() || !s.make_frontend()) return s.status;
   s.run_program(program);
   return s.finish();
@@ -181,14 +210,8 @@ int run_command_line(const std::vector<std::string>& args, const Program& progra
     std::fprintf(stderr, "map-explorer: %s (try --help)\n", p.error.c_str());
     return kExitUsage;
   }
-  if (p.options.help) {
-    std::fputs(usage().c_str(), stdout);
-    return 0;
-  }
-  if (p.options.version) {
-    std::puts(kVersionText);
-    return 0;
-  }
+  if (p.options.help) return print(usage()) ? 0 : kExitUsage;
+  if (p.options.version) return print(std::string(kVersionText) + "\n") ? 0 : kExitUsage;
   return run(p.options, program, live);
 }
 

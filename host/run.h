@@ -15,6 +15,8 @@
 #include "host/headless_frontend.h"
 #include "host/options.h"
 #include "host/recorder.h"
+#include "host/signals.h"
+#include "host/transcript_writer.h"
 #include "pc/virtual/frontend.h"
 #include "pc/virtual/machine.h"
 
@@ -59,6 +61,10 @@ class SessionFrontend {
   virtual void program_ended(pcv::Machine&, int /*status*/, RunEnd) {}
   // The session's outputs are finished and `status` is final.
   virtual void finished(const pcv::Machine&, int /*status*/, RunEnd) {}
+  // Ends the session as a close does (a signal came); from any thread.
+  virtual void close() {}
+  // The run ended at a record's `end`, where its session ended.
+  virtual bool ended_as_recorded() const { return false; }
 };
 
 // The program's own live frontend (the row `FrontendKind::live`): the window in the
@@ -71,6 +77,9 @@ struct LiveFrontend {
   std::optional<std::string> replay;
   // Where the session's messages go; standard error ("map-explorer: ...") when unset.
   std::function<void(const std::string&)> report;
+  // It shows the console transcript whole (the page's dumps): kept in memory, not
+  // streamed.
+  bool whole_transcript = false;
 };
 
 // One run of a program, step by step: each step returns false once the session cannot
@@ -87,6 +96,8 @@ struct Session {
   std::string script_name;       // what messages call it
   std::unique_ptr<pcv::Machine> machine;
   std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<TranscriptWriter> transcript;  // streamed; none when kept whole
+  std::unique_ptr<SessionSignals> signals;       // natively, for the whole run
   std::unique_ptr<SessionFrontend> frontend;
 
   void say(const std::string& message) const;

@@ -1,9 +1,6 @@
 #include "host/vram_dump.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
+#include "host/output_file.h"
 
 namespace host {
 
@@ -17,15 +14,9 @@ std::vector<uint8_t> vram_bytes(const pcv::Machine& m) {
 
 void write_vram(const std::string& path, const pcv::Machine& m) {
   const std::vector<uint8_t> bytes = vram_bytes(m);
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
-  const bool written =
-      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  const bool closed = std::fclose(fp) == 0;
-  if (!written || !closed) {
-    std::remove(path.c_str());
-    throw std::runtime_error(path + ": write failed");
-  }
+  OutputFile file(path);
+  file.write(bytes.data(), bytes.size());
+  file.commit();
 }
 
 }  // namespace host

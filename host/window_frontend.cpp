@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/png_writer.h"
+#include "host/window_icon.h"
 #include "host/x11_watch.h"
 
 namespace host {
@@ -162,7 +163,7 @@ WindowFrontend::~WindowFrontend() {
     quit_ = true;
   }
   if (x11::display_lost()) {
-    thread_.detach();  // parked in Xlib's handler for good
+    thread_.detach();  // on a dead connection: left alone to the process's end
     return;
   }
   wake();
@@ -173,6 +174,14 @@ void WindowFrontend::wake() {
   SDL_Event e{};
   e.type = wake_event_;
   if (e.type != 0) SDL_PushEvent(&e);
+}
+
+void WindowFrontend::close() {
+  {
+    std::lock_guard lock(mu_);  // so that no waiter misses it
+    closed_ = true;
+  }
+  cv_.notify_all();
 }
 
 void WindowFrontend::check_closed() const {
@@ -237,7 +246,7 @@ void WindowFrontend::screenshot(const pcv::Machine& m, bool as_shown, InputTime 
     std::error_code ec;
     if (std::filesystem::exists(name, ec) || ec) continue;
     pcv::Frame shot;
-    pcv::render_frame(m, shot);
+    pcv::render_still(m, shot);
     if (as_shown) {
       // The monitor's shape in square pixels, at the window's whole scale.
       int bw = 0, bh = 0;
@@ -375,23 +384,23 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     start_error_ = sdl_error("cannot open the display");
     return false;
   }
+  // Without a display SDL may fall back to a driver that draws nowhere: a window no
+  // one could see or close.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    const char* display = std::getenv("DISPLAY");
+    start_error_ = std::string("cannot open the display") +
+                   (display != nullptr && *display != '\0' ? std::string(" ") + display : std::string()) +
+                   " (SDL offers only its " + driver + " driver, whose window nobody sees)";
+    SDL_Quit();
+    return false;
+  }
   wake_event_ = SDL_RegisterEvents(1);
   frame_ = first;
   base_size(frame_, base_w_, base_h_);
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
-  int scale = 0;
-  if (settings.scale > 0) {
-    scale = window_scale(base_w_, base_h_, usable.w, usable.h, settings.scale);
-    if (scale < settings.scale)
-      std::fprintf(stderr,
-                   "map-explorer: --scale %d does not fit the desktop (%dx%d): the window opens at "
-                   "scale %d\n",
-                   settings.scale, usable.w, usable.h, scale);
-  } else {
-    // Room for the window's frame: nine tenths of the desktop.
-    scale = window_scale(base_w_, base_h_, usable.w * 9 / 10, usable.h * 9 / 10, 0);
-  }
+  int scale = fitting_scale(base_w_, base_h_, usable, usable);
   asked_w_ = base_w_ * scale;
   asked_h_ = base_h_ * scale;
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, asked_w_,
@@ -401,6 +410,9 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     SDL_Quit();
     return false;
   }
+  set_icon();
+  warn_scale(scale, usable);
+  opened_at_ = Clock::now();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ != nullptr && software_gl(renderer_)) {
     SDL_DestroyRenderer(renderer_);
@@ -487,6 +499,7 @@ void WindowFrontend::display_main(pcv::Frame first, WindowSettings settings) {
       if (!message_.empty() && Clock::now() >= message_until_) message_.clear();
     }
     if (lines_changed()) redraw = true;
+    if (!gone_) fit_frame();
     if (redraw && !gone_) {
       refit();
       draw();
@@ -522,21 +535,80 @@ void WindowFrontend::refit() {
   base_w_ = bw;
   base_h_ = bh;
   if (user_sized_ || fullscreen_) return;
+  fit_to_desktop(false);
+}
+
+void WindowFrontend::fit_to_desktop(bool centre) {
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
-  const int scale = wanted_scale_ > 0
-                        ? window_scale(bw, bh, usable.w, usable.h, wanted_scale_)
-                        : window_scale(bw, bh, usable.w * 9 / 10, usable.h * 9 / 10, 0);
-  asked_w_ = bw * scale;
-  asked_h_ = bh * scale;
-  SDL_SetWindowSize(window_, asked_w_, asked_h_);
-  // Never off the desktop.
+  const SDL_Rect room = desktop_room();
+  const int scale = fitting_scale(base_w_, base_h_, usable, room);
+  warn_scale(scale, usable);
+  const bool resized = base_w_ * scale != asked_w_ || base_h_ * scale != asked_h_;
+  asked_w_ = base_w_ * scale;
+  asked_h_ = base_h_ * scale;
+  if (resized) SDL_SetWindowSize(window_, asked_w_, asked_h_);
+  // The window stays where it is, moved only as far as it takes to stay on the desktop
+  // with its frame.
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);
-  if (x + asked_w_ > usable.x + usable.w || y + asked_h_ > usable.y + usable.h || x < usable.x ||
-      y < usable.y)
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (centre && resized) {
+    x = room.x + (room.w - asked_w_) / 2;
+    y = room.y + (room.h - asked_h_) / 2;
+  }
+  const int nx = std::clamp(x, room.x, std::max(room.x, room.x + room.w - asked_w_));
+  const int ny = std::clamp(y, room.y, std::max(room.y, room.y + room.h - asked_h_));
+  int cx = 0, cy = 0;
+  SDL_GetWindowPosition(window_, &cx, &cy);
+  if (nx != cx || ny != cy) SDL_SetWindowPosition(window_, nx, ny);
   stale_ = true;
+}
+
+void WindowFrontend::warn_scale(int scale, const SDL_Rect& usable) {
+  if (wanted_scale_ <= 0 || scale >= wanted_scale_ || warned_scale_) return;
+  warned_scale_ = true;
+  std::fprintf(stderr,
+               "map-explorer: --scale %d does not fit the desktop (%dx%d): the window opens at scale "
+               "%d\n",
+               wanted_scale_, usable.w, usable.h, scale);
+}
+
+void WindowFrontend::fit_frame() {
+  // A window manager frames the window once it shows: then the window and its frame
+  // take the room the desktop has. Without one there is no frame to wait for.
+  if (frame_fitted_) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                      (top | left | bottom | right) != 0;
+  if (!framed && Clock::now() - opened_at_ < std::chrono::seconds(2)) return;
+  frame_fitted_ = true;
+  if (framed && !user_sized_ && !fullscreen_) fit_to_desktop(true);
+}
+
+void WindowFrontend::set_icon() {
+  Icon icon = find_icon(executable_dir());
+  if (icon.width <= 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+SDL_Rect WindowFrontend::desktop_room() const {
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  return {usable.x + left, usable.y + top, std::max(1, usable.w - left - right),
+          std::max(1, usable.h - top - bottom)};
+}
+
+int WindowFrontend::fitting_scale(int bw, int bh, const SDL_Rect& usable, const SDL_Rect& room) const {
+  const int fits = window_scale(bw, bh, room.w, room.h, wanted_scale_ > 0 ? wanted_scale_ : 0);
+  if (wanted_scale_ > 0) return fits;
+  // Unasked, nine tenths of the desktop at most.
+  return std::min(fits, window_scale(bw, bh, usable.w * 9 / 10, usable.h * 9 / 10, 0));
 }
 
 void WindowFrontend::toggle_fullscreen() {

@@ -81,6 +81,9 @@ class WindowFrontend : public pcv::Frontend {
   void input_poll(pcv::Machine& m) override;
   void sleep_until(std::chrono::steady_clock::time_point t) override;
 
+  // Ends the session as closing the window does; from any thread.
+  void close();
+
   // The program ended by itself with `status`: its last screen stays up with the note
   // "Program ended (status N) - press a key or close the window" over it, until then.
   void show_ended(const pcv::Machine& m, int status);
@@ -103,6 +106,18 @@ class WindowFrontend : public pcv::Frontend {
   void handle(const SDL_Event& e);
   void draw();
   void refit();
+  // Where the window's inside may go: the desktop's usable area without the window's
+  // frame.
+  SDL_Rect desktop_room() const;
+  // The whole scale of a bw x bh picture: the one asked for, or the largest in nine
+  // tenths of the usable area, and never larger than the room for it.
+  int fitting_scale(int bw, int bh, const SDL_Rect& usable, const SDL_Rect& room) const;
+  void set_icon();
+  // The window's whole scale and place for its picture on the desktop (`centre`: a new
+  // size is centred, else the window keeps its place as far as it fits).
+  void fit_to_desktop(bool centre);
+  void fit_frame();  // once the window's frame is known
+  void warn_scale(int scale, const SDL_Rect& usable);
   void toggle_fullscreen();
   void queue_move(int window_x, int window_y);
   void pointer_over(int window_x, int window_y);
@@ -165,6 +180,9 @@ class WindowFrontend : public pcv::Frontend {
   int base_w_ = 0, base_h_ = 0;
   int asked_w_ = 0, asked_h_ = 0;  // the window size last set here
   bool user_sized_ = false;        // the user resized the window: no re-fit
+  Clock::time_point opened_at_{};
+  bool frame_fitted_ = false;  // the window manager's frame has been made room for
+  bool warned_scale_ = false;
   bool fullscreen_ = false;
   bool fullscreen_by_hand_ = false;  // no window manager: the window covers the display
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen

@@ -1,12 +1,15 @@
 // The window as the executable's live frontend: made by the session runner when no
 // other frontend is chosen, and the runner's entry points with it.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/run.h"
 #include "host/window_frontend.h"
+#include "host/x11_watch.h"
 
 namespace host {
 
@@ -14,19 +17,9 @@ namespace {
 
 // What a user in the window would otherwise not see once it is gone: the program's
 // last console lines and its status.
-void report_end(const pcv::Machine& m, int status) {
-  const std::string& text = m.console.transcript();
-  std::vector<std::string> lines;
-  size_t end = text.size();
-  while (end > 0 && lines.size() < 5) {
-    const size_t start = text.rfind('\n', end - 1);
-    const size_t from = start == std::string::npos ? 0 : start + 1;
-    std::string line = text.substr(from, end - from);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) lines.insert(lines.begin(), line);
-    if (start == std::string::npos) break;
-    end = start;
-  }
+void report_end(const TranscriptWriter* transcript, int status) {
+  const std::vector<std::string> lines =
+      transcript != nullptr ? transcript->last_lines(5) : std::vector<std::string>();
   std::string message = "the program ended with status " + std::to_string(status);
   if (!lines.empty()) message += "; its last console lines:";
   std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
@@ -37,7 +30,8 @@ class WindowSession : public SessionFrontend {
  public:
   explicit WindowSession(const Session& s)
       : window_(std::make_unique<WindowFrontend>(
-            *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder.get()})) {}
+            *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder.get()})),
+        transcript_(s.transcript.get()) {}
 
   void attach(pcv::Machine& m) override { m.set_frontend(window_.get()); }
 
@@ -46,14 +40,33 @@ class WindowSession : public SessionFrontend {
       // A program that stops on its own (a start-up check, a fatal library error)
       // leaves its last screen up to be read. One that returns (ESC in the menu)
       // closes at once.
-      report_end(m, status);
+      report_end(transcript_, status);
       window_->show_ended(m, status);
     }
+    std::lock_guard lock(mu_);  // not while a signal closes it
+    display_lost_ = x11::display_lost();
     window_.reset();  // the window closes before the session's outputs are finished
   }
 
+  void finished(const pcv::Machine&, int status, RunEnd) override {
+    if (!display_lost_) return;
+    // The display's libraries may wait on the dead connection in their exit handlers:
+    // everything is written, so the process ends here.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+  }
+
+  void close() override {
+    std::lock_guard lock(mu_);
+    if (window_) window_->close();
+  }
+
  private:
+  std::mutex mu_;
   std::unique_ptr<WindowFrontend> window_;
+  const TranscriptWriter* transcript_;
+  bool display_lost_ = false;
 };
 
 std::unique_ptr<SessionFrontend> make_window(Session& s) {

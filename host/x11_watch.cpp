@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,14 +34,24 @@ int on_error(Display*, XErrorEvent* e) {
   return 0;
 }
 
-int on_io_error(Display*) {
-  std::fputs("map-explorer: the connection to the display was lost\n", stderr);
-  g_lost = true;
+int on_io_error(Display* d) {
+  if (!g_lost.exchange(true)) std::fputs("map-explorer: the connection to the display was lost\n", stderr);
   g_gone = true;
   if (auto cb = g_lost_callback.load()) cb(g_lost_context.load());
-  // Returning would end the process before the record and transcript are written.
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  // The watched connection has an exit handler that returns: Xlib marks it dead and
+  // every later call on it returns at once, on whichever thread met the loss (the
+  // program's own, waking the window). On any other connection returning would end
+  // the process before the record and transcript are written: this thread waits for
+  // the program's to write them and end the process, and should that thread be the
+  // one held here, ends it after a while itself (every line written so far is in the
+  // files already).
+  if (d == g_display.load()) return 0;
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  std::fflush(stderr);
+  _exit(0);
 }
+
+void stay_alive(Display*, void*) {}
 #endif
 }  // namespace
 
@@ -63,6 +75,7 @@ void watch(SDL_Window* window) {
   g_display = info.info.x11.display;
   XSetErrorHandler(on_error);
   XSetIOErrorHandler(on_io_error);
+  XSetIOErrorExitHandler(info.info.x11.display, stay_alive, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
   (void)window;

@@ -28,8 +28,8 @@ bool destroys_window(const SDL_Event& e);
 // The window is gone, or the server is: nothing more may be asked of it.
 bool window_gone();
 bool display_lost();
-// Called (on the event thread) when the server connection is lost, before that thread
-// is parked for good: Xlib would end the process if the handler returned.
+// Called (on whichever thread met it) when the server connection is lost; that thread
+// then goes on, every later call on the connection returning at once.
 void on_display_lost(void (*callback)(void*), void* context);
 
 }  // namespace host::x11

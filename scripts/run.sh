@@ -14,4 +14,18 @@ if [[ $# -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display here: running the built-in headless tour instead."
   exec build-release/map-explorer --tour map-explorer-tour
 fi
+if [[ $# -eq 0 ]]; then
+  # A display that is named but cannot be opened (no server there) gets the tour too.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  set +e
+  { build-release/map-explorer 2>&1 1>&3 | tee "$log" >&2; } 3>&1
+  status=${PIPESTATUS[0]}
+  set -e
+  if [[ $status -eq 2 ]] && grep -q '^map-explorer: cannot open the display' "$log"; then
+    echo "The display could not be opened: running the built-in headless tour instead."
+    exec build-release/map-explorer --tour map-explorer-tour
+  fi
+  exit "$status"
+fi
 exec build-release/map-explorer "$@"

@@ -74,6 +74,7 @@ int main() {
   page.make = [](host::Session& s) { return std::make_unique<PageSession>(s); };
   page.replay = page_text(1);
   page.report = web::page_failed;
+  page.whole_transcript = true;  // the page's dumps show it
   // A replay is its own record; a live session is recorded as it goes.
   if (!page.replay) p.options.record_path = kRecordPath;
   return host::run(p.options, explorer::main, page);

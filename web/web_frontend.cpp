@@ -94,13 +94,16 @@ void WebFrontend::present(const pcv::Machine& m) {
             rows.top, w, rows.bottom - rows.top);
 }
 
-void WebFrontend::render(const pcv::Machine& m, pcv::Frame& f) const {
+void WebFrontend::render(const pcv::Machine& m, pcv::Frame& f, bool still) const {
   // The mouse driver maps host positions by the picture last composed. A headless run
   // composes one only at its script's shots, so while the page replays a script its
   // own pictures leave the driver's note as it was: the script's clicks land where the
   // headless run's do, whichever frames the page happened to show meanwhile.
   const pcv::MouseDriver::Display noted = m.mouse_driver.noted_display();
-  pcv::render_frame(m, f);
+  if (still)
+    pcv::render_still(m, f);
+  else
+    pcv::render_frame(m, f);
   if (replaying()) m.mouse_driver.note_display(noted);
 }
 
@@ -146,7 +149,7 @@ bool WebFrontend::yield(pcv::Machine& m, int ms) {
 
 void WebFrontend::screenshot(const pcv::Machine& m, host::InputTime at) {
   pcv::Frame f;
-  render(m, f);
+  render(m, f, true);
   page_screenshot(f, host::vram_bytes(m));
   if (recorder_ != nullptr) recorder_->screenshot(at, "page screenshot");
 }
@@ -175,7 +178,7 @@ bool WebFrontend::pump(pcv::Machine& m) {
         page_dump(host::vram_bytes(m), m.console.transcript());
         break;
       case kRecord:
-        if (recorder_ != nullptr) recorder_->finish();
+        if (recorder_ != nullptr) recorder_->flush();
         page_record_ready();
         break;
       default:

@@ -53,8 +53,9 @@ class WebFrontend : public pcv::Frontend {
   void replay_done(pcv::Machine& m);
   void screenshot(const pcv::Machine& m, host::InputTime at);
   bool replaying() const { return replay_ != nullptr; }
-  // render_frame, the driver's display note kept during a replay.
-  void render(const pcv::Machine& m, pcv::Frame& f) const;
+  // render_frame (render_still for a screenshot), the driver's display note kept
+  // during a replay.
+  void render(const pcv::Machine& m, pcv::Frame& f, bool still = false) const;
 
   pcv::Machine* machine_ = nullptr;
   host::Recorder* recorder_;

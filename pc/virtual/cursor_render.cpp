@@ -90,10 +90,9 @@ void text_cursor(const Machine& m, const MouseScreen& s, Frame& out, int y0, int
     std::copy_n(&scratch.at(0, y), cell_w, &out.at(left, top + y));
 }
 
-}  // namespace
 
-RowSpan render_frame(const Machine& m, Frame& out, RowSpan rows) {
-  const RowSpan drawn = render_screen(m, out, rows);
+// The mouse cursor over the rows of the screen just drawn.
+RowSpan with_cursor(const Machine& m, Frame& out, RowSpan drawn) {
   const MouseDriver& d = m.mouse_driver;
   const MouseScreen s = mouse_screen(m);
   d.note_display({s.text, out.width, out.height, s.columns, s.rows});
@@ -102,5 +101,13 @@ RowSpan render_frame(const Machine& m, Frame& out, RowSpan rows) {
   else graphics_cursor(d, out, drawn.top, drawn.bottom);
   return drawn;
 }
+
+}  // namespace
+
+RowSpan render_frame(const Machine& m, Frame& out, RowSpan rows) {
+  return with_cursor(m, out, render_screen(m, out, rows));
+}
+
+void render_still(const Machine& m, Frame& out) { with_cursor(m, out, render_screen_at(m, out, 0)); }
 
 }  // namespace pcv

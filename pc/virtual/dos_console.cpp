@@ -108,8 +108,20 @@ void DosConsole::teletype(Machine& m, uint8_t ch) {
   video_bios(m, r);
 }
 
+void DosConsole::stream_transcript(TranscriptSink* sink) {
+  flush_transcript();
+  sink_ = sink;
+}
+
+void DosConsole::flush_transcript() {
+  if (sink_ == nullptr || transcript_.empty()) return;
+  sink_->take(transcript_);
+  transcript_.clear();
+}
+
 void DosConsole::out(Machine& m, uint8_t ch) {
   transcript_.push_back(static_cast<char>(ch));
+  if (sink_ != nullptr && (ch == kLf || transcript_.size() >= kPiece)) flush_transcript();
   if (m.config().ansi) ansi(m, ch);
   else teletype(m, ch);
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/pc_types.h"
 
@@ -26,6 +27,16 @@ struct BiosScreen {
   int columns = 80, rows = 25;
 };
 BiosScreen bios_screen(const Machine& m);
+
+// Where a console transcript goes when it is not kept in memory: a line at a time,
+// as the program writes it.
+class TranscriptSink {
+ public:
+  virtual ~TranscriptSink() = default;
+  // Bytes as they went out: a whole line with its LF, or a piece of a very long one,
+  // or (at the end) the unfinished last line.
+  virtual void take(std::string_view bytes) = 0;
+};
 
 class DosConsole {
  public:
@@ -50,8 +61,14 @@ class DosConsole {
   // Whether getline is waiting for its line (the page offers a number field then).
   bool reading_line() const { return reading_line_; }
 
-  // Everything written to the console, as the bytes went out.
+  // Everything written to the console, as the bytes went out; with a sink, only the
+  // line not yet handed to it.
   const std::string& transcript() const { return transcript_; }
+  // From now on the transcript goes to `sink` (nullptr: kept whole here again), so a
+  // session of any length keeps one line of it in memory.
+  void stream_transcript(TranscriptSink* sink);
+  // Hands the unfinished line to the sink.
+  void flush_transcript();
   // The ANSI driver's current attribute.
   uint8_t ansi_attribute() const { return attr_; }
 
@@ -63,6 +80,8 @@ class DosConsole {
   int next_key(Machine& m, bool& exhausted);
 
   std::string transcript_;
+  TranscriptSink* sink_ = nullptr;
+  static constexpr size_t kPiece = 4096;  // a longer line goes to the sink in pieces
   int pending_scan_ = -1;  // second half of an extended key
   bool reading_line_ = false;
 

@@ -340,6 +340,12 @@ class Machine {
 // (graphics and a blank screen are drawn whole), the rest of `out` keeps its pixels.
 RowSpan render_screen(const Machine& m, Frame& out, RowSpan rows = {});
 RowSpan render_frame(const Machine& m, Frame& out, RowSpan rows = {});
+// The screen at the blink clock's frame `frames` instead of the machine's.
+RowSpan render_screen_at(const Machine& m, Frame& out, uint32_t frames, RowSpan rows = {});
+// The frame as every screenshot takes it: at the blink clock's first phase (blinking
+// text and the text cursor shown), whenever it is taken, so that the picture of a
+// moment of a record is the same in the window, the page and a headless replay.
+void render_still(const Machine& m, Frame& out);
 
 // The key test sits on the plotting loop's hot path: inline, against the machine.
 inline bool DosConsole::key_waiting(const Machine& m) const {

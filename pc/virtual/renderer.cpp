@@ -6,9 +6,12 @@
 namespace pcv {
 
 RowSpan render_screen(const Machine& m, Frame& out, RowSpan rows) {
+  return render_screen_at(m, out, m.frame_count(), rows);
+}
+
+RowSpan render_screen_at(const Machine& m, Frame& out, uint32_t frames, RowSpan rows) {
   RowSpan drawn;
-  if (m.with_displayed_card(
-          [&](const auto& card) { drawn = card.render(out, m.fonts, m.frame_count(), rows); }))
+  if (m.with_displayed_card([&](const auto& card) { drawn = card.render(out, m.fonts, frames, rows); }))
     return drawn;
   // No adapter, no signal: a small dark screen.
   out.resize_for_monitor(320, 200);

@@ -68,6 +68,7 @@ struct Outcome {
   int status = -1;
   std::vector<uint8_t> vram;
   std::string transcript;
+  uint64_t polls = 0;  // input polls when it ended
 };
 
 // Runs the program on a fresh VGA machine that `attach` gives its frontend.
@@ -84,6 +85,7 @@ Outcome run_on(const std::function<void(pcv::Machine&)>& attach, const host::Pro
   pcv::install(nullptr);
   o.vram = host::vram_bytes(m);
   o.transcript = m.console.transcript();
+  o.polls = m.input_polls();
   return o;
 }
 
@@ -135,7 +137,7 @@ TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
       host::Recorder recorder(record, pcv::Config{});
       HurriedUser user(steps, &recorder);
       live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, program);
-      recorder.finish();
+      recorder.finish(live.polls, false);
     }
     ASSERT_EQ(live.status, 0);
     host::HeadlessFrontend replay(host::load_script(record));
@@ -194,8 +196,9 @@ TEST(RecordReplay, AScreenshotInABlockReplaysAfterTheKeysReadInIt) {
   {
     host::Recorder recorder(record, pcv::Config{});
     ScreenshotInABlock user(&recorder);
-    ASSERT_EQ(run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, echo).status, 0);
-    recorder.finish();
+    const Outcome live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); }, echo);
+    ASSERT_EQ(live.status, 0);
+    recorder.finish(live.polls, false);
     shot = user.shot_vram;
   }
   std::string script = host_test::read_file(record);

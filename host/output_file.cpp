@@ -1,0 +1,104 @@
+#include "host/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace host {
+
+namespace {
+
+std::runtime_error failure(const std::string& path, int error) {
+  return std::runtime_error(path + ": " + std::strerror(error));
+}
+
+std::atomic<unsigned> g_serial{0};
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
+  struct stat st{};
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    // The link stays a link: the file it names is the one replaced.
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) target_ = real.string();
+  }
+  struct stat target_st{};
+  const bool target_exists = ::stat(target_.c_str(), &target_st) == 0;
+  if (target_exists && S_ISDIR(target_st.st_mode)) throw failure(path, EISDIR);
+  int fd = -1;
+  if (target_exists && !S_ISREG(target_st.st_mode)) {
+    fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw failure(path, errno);
+  } else {
+    const std::filesystem::path t(target_);
+    const std::string dir = t.has_parent_path() ? t.parent_path().string() + "/" : std::string();
+    for (int attempt = 0; fd < 0; ++attempt) {
+      temp_ = dir + "." + t.filename().string() + "." + std::to_string(::getpid()) + "-" +
+              std::to_string(g_serial++) + ".part";
+      // O_EXCL: never a file that was there already; the mode takes the umask.
+      fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && (errno != EEXIST || attempt > 100)) {
+        const int e = errno;
+        temp_.clear();
+        throw failure(path, e);
+      }
+    }
+    if (target_exists) (void)::fchmod(fd, target_st.st_mode & 07777);  // keeps the mode it had
+  }
+  fp_ = ::fdopen(fd, "wb");
+  if (fp_ == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    discard();
+    throw failure(path, e);
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (fp_ != nullptr) std::fclose(fp_);
+  fp_ = nullptr;
+  discard();
+}
+
+void OutputFile::discard() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool OutputFile::write(const void* data, size_t n) {
+  errno = 0;
+  if (n == 0 || std::fwrite(data, 1, n, fp_) == n) return true;
+  fail(std::strerror(errno != 0 ? errno : EIO));
+  return false;
+}
+
+void OutputFile::fail(const std::string& why) {
+  if (failed_.empty()) failed_ = why.empty() ? std::string(std::strerror(EIO)) : why;
+}
+
+void OutputFile::commit() {
+  errno = 0;
+  if (std::fflush(fp_) != 0 || std::ferror(fp_) != 0) fail(std::strerror(errno != 0 ? errno : EIO));
+  errno = 0;
+  if (std::fclose(fp_) != 0) fail(std::strerror(errno != 0 ? errno : EIO));
+  fp_ = nullptr;
+  if (failed_.empty() && !temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0)
+    fail(std::strerror(errno));
+  if (failed_.empty()) {
+    temp_.clear();
+    return;
+  }
+  discard();
+  throw std::runtime_error(path_ + ": " + failed_);
+}
+
+}  // namespace host

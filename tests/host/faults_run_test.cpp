@@ -1,0 +1,151 @@
+// The executable under faults, headless: a script that floods the keyboard queue, the
+// signals that end a session, standard output that cannot be written, files that
+// cannot be made, a display that names no server.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "fault_process.h"
+#include "host_test_util.h"
+
+namespace {
+
+using fault_test::Process;
+using fault_test::Spawn;
+using fault_test::wait_until;
+using host_test::read_file;
+using host_test::TempDir;
+using host_test::write_file;
+
+const std::string kExe = std::string(MAPX_BINARY_DIR) + "/map-explorer";
+
+Spawn explorer(const TempDir& dir, std::vector<std::string> args) {
+  Spawn s;
+  s.args = {kExe};
+  s.args.insert(s.args.end(), args.begin(), args.end());
+  s.dir = dir.path().string();
+  s.err = dir.file("err.txt");
+  s.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  return s;
+}
+
+// The zoom box polls only the mouse: keys typed meanwhile fill the BIOS queue. The
+// 16th is dropped after a bounded wait, and the clicks and ESC behind it go on.
+TEST(FaultsHeadless, AFullKeyQueueNeverStopsTheScript) {
+  for (const int keys : {15, 16, 30}) {
+    SCOPED_TRACE(keys);
+    TempDir dir;
+    std::string script = "key 1\nwait 1000000\nkey space\nkey z\n";
+    for (int i = 0; i < keys; ++i) script += "key a\n";
+    script += "wait 20\nclick 200 150\nwait 20\nclick 400 300\nwait 20\nclick 300 200\nwait 1000\nkey esc\nkey esc\n";
+    write_file(dir.file("flood.txt"), script);
+    Process p(explorer(dir, {"--headless", "flood.txt"}));
+    const int status = p.wait(120);
+    ASSERT_NE(status, -1) << "the script hung";
+    const std::string err = read_file(dir.file("err.txt"));
+    size_t dropped = 0;
+    for (size_t at = err.find("dropped"); at != std::string::npos; at = err.find("dropped", at + 1)) ++dropped;
+    EXPECT_EQ(dropped, static_cast<size_t>(keys > 15 ? keys - 15 : 0)) << err;
+    EXPECT_EQ(status, 0) << err;
+  }
+}
+
+// SIGHUP (the terminal closed), SIGTERM, SIGINT and SIGPIPE end a headless session as
+// a close does: at once, with the transcript complete and the signal in the status;
+// also on a machine whose every core is busy.
+TEST(FaultsHeadless, SignalsEndTheSessionWithTheTranscriptComplete) {
+  for (const bool loaded : {false, true}) {
+    for (const int sig : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (loaded ? ", loaded" : ""));
+      TempDir dir;
+      // The Henon attractor, plotting for much longer than the test waits.
+      write_file(dir.file("long.txt"), "key 3\ntype\ntype\nkey space\nwait 100000000000\n");
+      std::unique_ptr<fault_test::Load> load;
+      if (loaded) load = std::make_unique<fault_test::Load>();
+      Process p(explorer(dir, {"--headless", "long.txt", "--transcript", "t.txt"}));
+      // The transcript is written as the session goes: the menu is there before the end.
+      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find("\n") != std::string::npos; }, 30))
+          << read_file(dir.file("err.txt"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the plot
+      p.signal(sig);
+      EXPECT_EQ(p.wait(30), 128 + sig) << read_file(dir.file("err.txt"));
+      // Its last line, unfinished when the signal came, is there too.
+      const std::string t = read_file(dir.file("t.txt"));
+      EXPECT_TRUE(t.ends_with("\r\nPress any key to begin.")) << t;
+    }
+  }
+}
+
+// --help, --version and the tour's report: standard output closed or full is a
+// failure, reported with the system's reason.
+TEST(FaultsHeadless, UnwritableStandardOutputIsAFailure) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--help"}, "/dev/full", "No space left on device"},
+      {{"--version"}, "", "Bad file descriptor"},
+      {{"--tour", "pictures"}, "/dev/full", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " > " + c.out);
+    TempDir dir;
+    Spawn s = explorer(dir, c.args);
+    s.out = c.out;
+    Process p(s);
+    EXPECT_EQ(p.wait(120), 2);
+    EXPECT_EQ(read_file(dir.file("err.txt")),
+              "map-explorer: standard output could not be written: " + c.reason + "\n");
+  }
+}
+
+// A --transcript or --record that cannot be made is found before the session starts,
+// with the reason; a transcript that cannot be written, with the reason too.
+TEST(FaultsHeadless, UnwritableRecordOrTranscriptIsFoundAtTheStart) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--headless", "s.txt", "--transcript", "no/t.txt"},
+       "map-explorer: no/t.txt: cannot create the transcript: No such file or directory\n"},
+      {{"--record", "no/r.txt"}, "map-explorer: no/r.txt: cannot create the record: No such file or directory\n"},
+      {{"--headless", "s.txt", "--transcript", "/dev/full"},
+       "map-explorer: /dev/full: the transcript could not be written: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    write_file(dir.file("s.txt"), "wait 10\nvram started.vram\nkey esc\nkey esc\n");
+    Process p(explorer(dir, c.args));
+    EXPECT_EQ(p.wait(60), 2);
+    EXPECT_EQ(read_file(dir.file("err.txt")), c.message);
+    EXPECT_EQ(std::filesystem::exists(dir.file("started.vram")), c.args.back() == "/dev/full");
+  }
+}
+
+// A DISPLAY that names no server: no window nobody could see (SDL's offscreen or dummy
+// driver), but the message and status 2 of a missing display, and no record left.
+TEST(FaultsHeadless, ADisplayWithoutAServerIsNoDisplay) {
+  for (const char* driver : {"", "offscreen", "dummy"}) {
+    SCOPED_TRACE(driver);
+    TempDir dir;
+    Spawn s = explorer(dir, {"--record", "r.txt"});
+    // SDL was started: the display libraries keep allocations to the end, so no leak
+    // check (as for every window).
+    s.env = {{"DISPLAY", ":199"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", driver},
+             {"ASAN_OPTIONS", "detect_leaks=0"}};
+    Process p(s);
+    EXPECT_EQ(p.wait(30), 2);
+    const std::string err = read_file(dir.file("err.txt"));
+    EXPECT_NE(err.find("map-explorer: cannot open the display"), std::string::npos) << err;
+    EXPECT_NE(err.find("run headless from a script"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("r.txt")));
+  }
+}
+
+}  // namespace

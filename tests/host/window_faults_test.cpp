@@ -1,0 +1,354 @@
+// The window under faults, on an X server of the test's own, with and without a window
+// manager: keys flooding the PC's queue, signals (also on a busy machine), a window
+// killed, the X server gone, the window's place on the desktop.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "fault_process.h"
+#include "host_test_util.h"
+
+namespace {
+
+using fault_test::installed;
+using fault_test::Process;
+using fault_test::Spawn;
+using fault_test::wait_until;
+using host_test::read_file;
+using host_test::TempDir;
+using host_test::write_file;
+
+const std::string kExe = std::string(MAPX_BINARY_DIR) + "/map-explorer";
+const std::string kDemo = MAPX_DEMO_EXE;
+
+// Xvfb on a display it picks, and openbox on it when asked for.
+class Server {
+ public:
+  Server(bool window_manager, const std::string& screen = "1280x1024x24") {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    Spawn s;
+    const std::string fd = std::to_string(fds[1]);
+    s.args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    x_ = std::make_unique<Process>(s);
+    close(fds[1]);
+    std::string number;
+    char buf[16];
+    for (;;) {
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    while (!number.empty() && number.back() == '\n') number.pop_back();
+    if (number.empty()) return;
+    display_ = ":" + number;
+    if (!window_manager) return;
+    Spawn w;
+    w.args = {"/usr/bin/openbox", "--sm-disable"};
+    w.env = {{"DISPLAY", display_}};
+    wm_ = std::make_unique<Process>(w);
+    if (!wait_until([&] { return wm_ready(); }, 10)) display_.clear();
+  }
+  ~Server() {
+    wm_.reset();
+    if (x_ && x_->running()) {
+      x_->signal(SIGTERM);
+      x_->wait(10);
+    }
+  }
+  const std::string& display() const { return display_; }
+  void kill_server() {
+    x_->signal(SIGKILL);
+    x_->wait(10);
+  }
+
+  // xdotool's output, under a time limit.
+  std::string xdo(const std::string& args) const {
+    std::string out;
+    const std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool " + args;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+      pclose(p);
+    }
+    return out;
+  }
+  // The window of the process, once it shows (not a window manager's frame of it).
+  std::string find_window(const Process& p, const std::string& title = "map-explorer - VGA") const {
+    std::string id;
+    wait_until(
+        [&] {
+          const std::string found =
+              xdo("search --pid " + std::to_string(p.pid()) + " --name '^" + title + "$' 2>/dev/null");
+          id = found.substr(0, found.find('\n'));
+          return !id.empty();
+        },
+        30);
+    return id;
+  }
+
+ private:
+  bool wm_ready() const {
+    const std::string cmd = "DISPLAY=" + display_ +
+                            " timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    return std::system(cmd.c_str()) == 0;
+  }
+  std::unique_ptr<Process> x_, wm_;
+  std::string display_;
+};
+
+bool tools() { return installed("Xvfb") && installed("xdotool") && installed("xprop"); }
+
+Spawn in_window(const Server& x, const TempDir& dir, const std::string& exe, std::vector<std::string> args) {
+  Spawn s;
+  s.args = {exe};
+  s.args.insert(s.args.end(), args.begin(), args.end());
+  s.dir = dir.path().string();
+  s.err = dir.file("err.txt");
+  // The display libraries keep allocations to the end; no leak check for the window.
+  s.env = {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  return s;
+}
+
+// The replay of a record: its console text.
+std::string replay(const TempDir& dir, const std::string& exe, const std::string& record) {
+  Spawn s;
+  s.args = {exe, "--headless", record, "--transcript", "replay.txt"};
+  s.dir = dir.path().string();
+  s.err = dir.file("replay-err.txt");
+  s.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  Process p(s);
+  EXPECT_EQ(p.wait(60), 0) << read_file(dir.file("replay-err.txt"));
+  return read_file(dir.file("replay.txt"));
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class WindowFaults : public testing::TestWithParam<bool> {  // with a window manager
+ protected:
+  void SetUp() override {
+    if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+    if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+  }
+  // The program's window once the program runs (its transcript holds `marker`): SDL
+  // may make the window again for its renderer before, so it is the one to drive then.
+  static std::string running(const Server& x, Process& p, const TempDir& dir, const std::string& marker) {
+    if (!wait_until([&] { return read_file(dir.file("t.txt")).find(marker) != std::string::npos; }, 30)) {
+      ADD_FAILURE() << "the program did not start: " << read_file(dir.file("err.txt"));
+      return {};
+    }
+    const std::string id = x.find_window(p);
+    if (id.empty()) ADD_FAILURE() << "no window: " << read_file(dir.file("err.txt"));
+    return id;
+  }
+};
+
+// While the zoom box waits for a click, keys fill the PC's queue: the rest are dropped
+// and F12 (a host key) still takes its screenshot at once; the record holds only the
+// keys the machine took and replays to the same console text.
+TEST_P(WindowFaults, KeysThatDoNotFitAreDroppedAndHostKeysStillWork) {
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  TempDir dir;
+  Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+  const std::string id = running(x, p, dir, "\n");
+  ASSERT_FALSE(id.empty());
+  x.xdo("windowfocus " + id);
+  x.xdo("key --window " + id + " 1");
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key 1") != std::string::npos; }, 20));
+  x.xdo("key --window " + id + " space");
+  x.xdo("key --window " + id + " z");
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key z") != std::string::npos; }, 20));
+  x.xdo("type --window " + id + " --delay 5 aaaaaaaaaaaaaaaaaaaaaaaaa");  // 25
+  x.xdo("key --window " + id + " F12");
+  EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(dir.file("map-explorer-0001.png")); }, 20))
+      << "the screenshot waited behind the keys";
+  x.xdo("windowclose " + id);
+  EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
+  const std::string record = read_file(dir.file("rec.txt"));
+  EXPECT_LE(count(record, "key a\n"), 15u) << record;
+  EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
+  EXPECT_EQ(replay(dir, kExe, "rec.txt"), read_file(dir.file("t.txt")));
+}
+
+// F12 on a text screen at any moment (the cursor's blink in either phase) saves the
+// same picture as a headless shot at its place in the record.
+TEST_P(WindowFaults, TextScreenshotsMatchTheReplay) {
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  TempDir dir;
+  Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+  const std::string id = running(x, p, dir, "\n");
+  ASSERT_FALSE(id.empty());
+  constexpr int kShots = 6;
+  for (int i = 1; i <= kShots; ++i) {
+    x.xdo("key --window " + id + " F12");
+    char name[32];
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir.file(name)); }, 20)) << name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(45));  // another phase, now and then
+  }
+  x.xdo("key --window " + id + " Escape");
+  EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
+  std::string script = read_file(dir.file("rec.txt"));
+  for (int i = 1; i <= kShots; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    const std::string comment = std::string("# screenshot ") + name;
+    const size_t at = script.find(comment);
+    ASSERT_NE(at, std::string::npos) << script;
+    script.replace(at, comment.size(), "shot replay-" + std::string(name));
+  }
+  write_file(dir.file("replay.txt"), script);
+  replay(dir, kExe, "replay.txt");
+  for (int i = 1; i <= kShots; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
+    EXPECT_EQ(read_file(dir.file(name)), read_file(dir.file(std::string("replay-") + name))) << name;
+  }
+}
+
+// SIGHUP, SIGTERM, SIGINT and SIGPIPE close the window as a close does: at once, the
+// record and the transcript complete, the signal in the status; also with every core
+// busy.
+TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  for (const bool loaded : {false, true}) {
+    for (const int sig : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (loaded ? ", loaded" : ""));
+      TempDir dir;
+      std::unique_ptr<fault_test::Load> load;
+      if (loaded) load = std::make_unique<fault_test::Load>();
+      Process p(in_window(x, dir, kDemo, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+      const std::string id = running(x, p, dir, "ESC to leave.");
+      ASSERT_FALSE(id.empty());
+      x.xdo("type --window " + id + " --delay 20 ab");
+      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key b") != std::string::npos; }, 30));
+      p.signal(sig);
+      EXPECT_EQ(p.wait(30), 128 + sig) << read_file(dir.file("err.txt"));
+      const std::string record = read_file(dir.file("rec.txt"));
+      EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
+      load.reset();
+      EXPECT_EQ(replay(dir, kDemo, "rec.txt"), read_file(dir.file("t.txt")));
+    }
+  }
+}
+
+// A display connection lost (the window killed by the server, or the server gone)
+// ends the program at once with status 0, the record complete.
+TEST_P(WindowFaults, ALostDisplayEndsAtOnce) {
+  for (const bool kill_server : {false, true}) {
+    SCOPED_TRACE(kill_server ? "server killed" : "windowkill");
+    Server x(GetParam());
+    ASSERT_FALSE(x.display().empty());
+    TempDir dir;
+    Process p(in_window(x, dir, kDemo, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+    const std::string id = running(x, p, dir, "ESC to leave.");
+    ASSERT_FALSE(id.empty());
+    if (kill_server)
+      x.kill_server();
+    else
+      x.xdo("windowkill " + id);
+    EXPECT_EQ(p.wait(30), 0) << "still running (or not a close): " << read_file(dir.file("err.txt"));
+    EXPECT_NE(read_file(dir.file("err.txt")).find("the connection to the display was lost"), std::string::npos);
+    EXPECT_TRUE(read_file(dir.file("rec.txt")).ends_with("\n# end of record\n"));
+  }
+}
+
+struct Placed {
+  int x = 0, y = 0, w = 0, h = 0;              // the window's inside
+  int left = 0, right = 0, top = 0, bottom = 0;  // its frame
+};
+
+Placed placed(const Server& x, const std::string& id) {
+  Placed p;
+  const std::string g = x.xdo("getwindowgeometry --shell " + id);
+  const auto field = [&](const std::string& text, const std::string& name) {
+    const size_t at = text.find(name + "=");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 1);
+  };
+  p.x = field(g, "X"), p.y = field(g, "Y"), p.w = field(g, "WIDTH"), p.h = field(g, "HEIGHT");
+  std::string extents;
+  if (FILE* f = popen(("DISPLAY=" + x.display() + " timeout 10 xprop -id " + id + " _NET_FRAME_EXTENTS").c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f) != nullptr) extents += buf;
+    pclose(f);
+  }
+  if (const size_t eq = extents.find('='); eq != std::string::npos)
+    std::sscanf(extents.c_str() + eq + 1, " %d, %d, %d, %d", &p.left, &p.right, &p.top, &p.bottom);
+  return p;
+}
+
+// At --scale 2 a text window (1440 x 1080) does not fit a 1080-line desktop with its
+// frame: it opens at the scale that does, frame and all on the desktop, with a warning.
+// It carries the program's icon. When the mode changes its size it stays where it is.
+TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
+  Server x(GetParam(), "1920x1080x24");
+  ASSERT_FALSE(x.display().empty());
+  TempDir dir;
+  Process p(in_window(x, dir, kExe, {"--scale", "2", "--transcript", "t.txt"}));
+  const std::string id = running(x, p, dir, "\n");
+  ASSERT_FALSE(id.empty());
+  // Settled: the frame is known and made room for within two seconds.
+  Placed at;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const Placed now = placed(x, id);
+        const bool same = now.x == at.x && now.y == at.y && now.w == at.w && now.h == at.h && now.top == at.top;
+        at = now;
+        return same && now.w > 0;
+      },
+      20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  at = placed(x, id);
+  EXPECT_GE(at.x - at.left, 0);
+  EXPECT_GE(at.y - at.top, 0);
+  EXPECT_LE(at.x + at.w + at.right, 1920);
+  EXPECT_LE(at.y + at.h + at.bottom, 1080);
+  EXPECT_EQ(at.w * 3, at.h * 4);  // a whole multiple in the monitor's shape
+  if (GetParam()) {
+    EXPECT_EQ(at.w, 720);  // scale 2 and its frame do not fit
+    EXPECT_NE(read_file(dir.file("err.txt")).find("--scale 2 does not fit the desktop"), std::string::npos);
+  } else {
+    EXPECT_EQ(at.w, 1440);  // no frame: scale 2 fits exactly
+  }
+  // The icon: the desktop entry's picture, 48 x 48.
+  std::string icon;
+  if (FILE* f = popen(("DISPLAY=" + x.display() + " timeout 10 xprop -id " + id + " _NET_WM_ICON | head -c 200").c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f) != nullptr) icon += buf;
+    pclose(f);
+  }
+  EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon;
+  // Plotting takes mode 12h, 1280 x 960 at scale 2: the window keeps its place (it
+  // fits there). Under a window manager the move it may take is left to the test of
+  // the frame above: where a frame goes for a position asked for is the manager's.
+  if (!GetParam()) {
+    x.xdo("key --window " + id + " 1");
+    x.xdo("key --window " + id + " space");
+    ASSERT_TRUE(wait_until([&] { return placed(x, id).w != at.w; }, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Placed after = placed(x, id);
+    EXPECT_EQ(after.w, 1280);
+    EXPECT_EQ(after.x, at.x);
+    EXPECT_EQ(after.y, at.y);
+  }
+  x.xdo("windowclose " + id);
+  EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowFaults, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "WindowManager" : "Bare"; });
+
+}  // namespace
