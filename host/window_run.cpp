@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/run.h"
@@ -31,7 +32,13 @@ class WindowSession : public SessionFrontend {
   explicit WindowSession(const Session& s)
       : window_(std::make_unique<WindowFrontend>(
             *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder.get()})),
-        transcript_(s.transcript.get()) {}
+        transcript_(s.transcript.get()),
+        recorder_(s.recorder.get()),
+        machine_(s.machine.get()),
+        program_thread_(std::this_thread::get_id()) {
+    x11::on_connection_stuck(&WindowSession::stuck, this);
+  }
+  ~WindowSession() override { x11::on_connection_stuck(nullptr, nullptr); }
 
   void attach(pcv::Machine& m) override { m.set_frontend(window_.get()); }
 
@@ -63,9 +70,30 @@ class WindowSession : public SessionFrontend {
   }
 
  private:
+  // The display was lost on a connection the program's thread cannot come back from
+  // (the one SDL wakes its event loop through): that thread will not reach the
+  // session's end, so it writes what the end would, as after a close, and the process
+  // ends with a close's status.
+  static void stuck(void* self) {
+    const auto* w = static_cast<const WindowSession*>(self);
+    if (std::this_thread::get_id() != w->program_thread_) return;
+    try {
+      if (w->transcript_ != nullptr) w->transcript_->finish();
+      if (w->recorder_ != nullptr) w->recorder_->finish(w->machine_->input_polls(), true);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "map-explorer: %s\n", e.what());
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
+
   std::mutex mu_;
   std::unique_ptr<WindowFrontend> window_;
-  const TranscriptWriter* transcript_;
+  TranscriptWriter* transcript_;
+  Recorder* recorder_;
+  const pcv::Machine* machine_;
+  std::thread::id program_thread_;
   bool display_lost_ = false;
 };
 

@@ -23,6 +23,8 @@ std::atomic<bool> g_gone{false};
 std::atomic<bool> g_lost{false};
 std::atomic<void (*)(void*)> g_lost_callback{nullptr};
 std::atomic<void*> g_lost_context{nullptr};
+std::atomic<void (*)(void*)> g_stuck_callback{nullptr};
+std::atomic<void*> g_stuck_context{nullptr};
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 int on_error(Display*, XErrorEvent* e) {
@@ -41,11 +43,13 @@ int on_io_error(Display* d) {
   // The watched connection has an exit handler that returns: Xlib marks it dead and
   // every later call on it returns at once, on whichever thread met the loss (the
   // program's own, waking the window). On any other connection returning would end
-  // the process before the record and transcript are written: this thread waits for
-  // the program's to write them and end the process, and should that thread be the
-  // one held here, ends it after a while itself (every line written so far is in the
+  // the process before the record and transcript are written: the session's callback
+  // writes them when this is the thread that would have (the program's, waking the
+  // window); otherwise this thread waits for the program's to write them and end the
+  // process, and ends it after a while itself (every line written so far is in the
   // files already).
   if (d == g_display.load()) return 0;
+  if (auto cb = g_stuck_callback.load()) cb(g_stuck_context.load());
   std::this_thread::sleep_for(std::chrono::seconds(5));
   std::fflush(stderr);
   _exit(0);
@@ -139,6 +143,11 @@ bool display_lost() { return g_lost; }
 void on_display_lost(void (*callback)(void*), void* context) {
   g_lost_context = context;
   g_lost_callback = callback;
+}
+
+void on_connection_stuck(void (*callback)(void*), void* context) {
+  g_stuck_context = context;
+  g_stuck_callback = callback;
 }
 
 }  // namespace host::x11

@@ -31,5 +31,11 @@ bool display_lost();
 // Called (on whichever thread met it) when the server connection is lost; that thread
 // then goes on, every later call on the connection returning at once.
 void on_display_lost(void (*callback)(void*), void* context);
+// Called when the loss is met on a connection other than the watched one (the one SDL
+// wakes its event loop through, say), which cannot go on: the thread that met it is
+// held there, and the process ends once the callback returns (or after a while, should
+// another thread be the one to finish the session). The callback writes what the
+// session still owes when that thread is the one that would have written it.
+void on_connection_stuck(void (*callback)(void*), void* context);
 
 }  // namespace host::x11

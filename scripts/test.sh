@@ -109,8 +109,10 @@ configure_sanitize() {
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMAPX_SANITIZE=ON -DMAPX_TESTS=ON -DMAPX_BENCH=OFF &&
     cmake --build build-sanitize -j"$jobs"
 }
-suites() { (cd "$1" && ctest --output-on-failure -j"$jobs" -E '^Window\.'); }
-windows() { (cd "$1" && ctest --output-on-failure -R '^Window\.'); }
+# The tests that drive a real window on an X server of their own.
+window_tests='^Window\.|/WindowFaults\.'
+suites() { (cd "$1" && ctest --output-on-failure -j"$jobs" -E "$window_tests"); }
+windows() { (cd "$1" && ctest --output-on-failure -R "$window_tests"); }
 sanitized() (
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
   "$@"

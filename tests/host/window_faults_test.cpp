@@ -53,7 +53,8 @@ class Server {
     w.args = {"/usr/bin/openbox", "--sm-disable"};
     w.env = {{"DISPLAY", display_}};
     wm_ = std::make_unique<Process>(w);
-    if (!wait_until([&] { return wm_ready(); }, 10)) display_.clear();
+    // A loaded machine can take a while to start the manager: a generous limit.
+    if (!wait_until([&] { return wm_ready(); }, 60)) display_.clear();
   }
   ~Server() {
     wm_.reset();
