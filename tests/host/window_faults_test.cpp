@@ -339,8 +339,14 @@ TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
     x.xdo("key --window " + id + " 1");
     x.xdo("key --window " + id + " space");
     ASSERT_TRUE(wait_until([&] { return placed(x, id).w != at.w; }, 20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Placed after = placed(x, id);
+    // Resized; a move, if one comes, follows it: wait for the place asked for, a while.
+    Placed after;
+    wait_until(
+        [&] {
+          after = placed(x, id);
+          return after.w == 1280 && after.x == at.x && after.y == at.y;
+        },
+        5);
     EXPECT_EQ(after.w, 1280);
     EXPECT_EQ(after.x, at.x);
     EXPECT_EQ(after.y, at.y);
