@@ -42,7 +42,7 @@ EM_JS(int, js_write_png, (const char* path, const uint32_t* pixels, int w, int h
 
 enum State : int { kReplayDone = 1, kDump = 2 };
 
-// The transcript's last lines, one a line, as the page shows them.
+// The transcript's last lines a dump carries, one a line.
 constexpr size_t kShownLines = 5;
 
 void state(State what, const pcv::Machine& m, const host::TranscriptWriter& transcript) {
@@ -82,12 +82,12 @@ std::string last_line(const host::TranscriptWriter& w) {
   const std::vector<std::string> lines = w.last_lines(1);
   if (lines.empty()) return {};
   // A line that returned its carriage shows its text from there on.
-  const std::string& transcript = lines.back();
-  size_t end = transcript.find_last_not_of(" \r\n");
+  const std::string& line = lines.back();
+  const size_t end = line.find_last_not_of(" \r");
   if (end == std::string::npos) return {};
-  const size_t start = transcript.find_last_of("\r\n", end);
-  return transcript.substr(start == std::string::npos ? 0 : start + 1,
-                           end + 1 - (start == std::string::npos ? 0 : start + 1));
+  const size_t start = line.find_last_of('\r', end);
+  const size_t from = start == std::string::npos ? 0 : start + 1;
+  return line.substr(from, end + 1 - from);
 }
 
 }  // namespace web

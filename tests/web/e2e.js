@@ -71,16 +71,18 @@ async function check(name, body) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 1024, height: 800 });
+  // Checks run in lanes at once: each says its own result.
+  let result;
   try {
     await body(page);
     assert.deepEqual(errors, [], 'errors in the page');
-    results.push(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    results.push(result = `ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
   } catch (e) {
-    results.push(`FAIL ${name}: ${e.stack || e}`);
+    results.push(result = `FAIL ${name}: ${e.stack || e}`);
   } finally {
     await context.close();
   }
-  console.log(results[results.length - 1]);
+  console.log(result);
 }
 
 const probe = (page, expr, ...args) => page.evaluate(expr, ...args);

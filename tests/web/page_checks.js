@@ -293,9 +293,9 @@ module.exports = (t) => {
       assert.equal(got.transcript.digest, fnv1a(transcript), 'the transcript\'s digest');
       const last = transcript.toString('latin1').split('\n').map((l) => l.replace(/[\r ]+$/, '')).filter((l) => l).slice(-5);
       assert.equal(got.transcript.last, last.map((l) => l + '\n').join(''), 'its last lines');
-      // Its memory starts at 32 MB and only grows; the script's commands and the
-      // transcript, kept whole, took twice that and more.
-      assert.ok(got.heap <= 64 << 20, `the module's memory: ${got.heap} bytes`);
+      // Its memory starts at 32 MB and only grows; with the script's commands and the
+      // transcript kept whole it came to 91 MB.
+      assert.ok(got.heap <= 48 << 20, `the module's memory: ${got.heap} bytes`);
     }],
 
     ['opened from disk: the page says it needs a web server and how to start one', async (page) => {
