@@ -42,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     for (const host::Command& want : s.commands) {
       const host::Command* got = streamed.next(at);
-      if (got == nullptr || got->op != want.op || got->line != want.line || got->keys != want.keys ||
-          got->x != want.x || got->y != want.y || got->button != want.button ||
-          got->count != want.count || got->path != want.path)
+      if (got == nullptr || got->op != want.op || got->line != want.line ||
+          got->keys != want.keys || got->x != want.x || got->y != want.y ||
+          got->button != want.button || got->count != want.count || got->path != want.path)
         fault("parsed as it runs: another command");
     }
-    if (streamed.more(at) || streamed.next(at) != nullptr) fault("parsed as it runs: more commands");
+    if (streamed.more(at) || streamed.next(at) != nullptr)
+      fault("parsed as it runs: more commands");
   } catch (const host::ScriptError& e) {
     const std::string m = e.what();
     const std::string head = "fuzz.txt:";

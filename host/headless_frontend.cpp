@@ -164,7 +164,9 @@ struct ScriptReader {
       if (t.empty() || t.front() == '#') continue;
       // A record's unfinished last line (the process was killed as it wrote) is no
       // input that was made: it would replay as something else.
-      if (seen ? line == s.unfinished_line : nl == std::string_view::npos && s.has_machine && !s.closed) {
+      const bool unfinished =
+          seen ? line == s.unfinished_line : nl == std::string_view::npos && s.has_machine && !s.closed;
+      if (unfinished) {
         s.unfinished_line = line;
         continue;
       }

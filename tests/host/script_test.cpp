@@ -123,7 +123,8 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
       "# only a comment\n\n",
       "key a\ntype 1.5 x\r\nmouse 10 -20\npress right\nrelease middle\nclick 320 240\n"
       "wait 12345678901\nshot out dir/a.png\nvram memory.bin\nend\n",
-      "machine --adapter cga\n# a record\nkey 3\nwait 20\nkey esc\n" + std::string(host::kRecordEnd) + "\n",
+      "machine --adapter cga\n# a record\nkey 3\nwait 20\nkey esc\n" + std::string(host::kRecordEnd) +
+          "\n",
       // Cut as it was written: the unfinished last line is left out in both.
       "machine --adapter ega\nkey 3\nwait 20\nkey es",
       "key a\nwait 5",  // not a record: the last line counts
