@@ -1,6 +1,7 @@
 // The headless script parser on any text: a script parses, or the first bad line is
 // reported as "FILE:LINE: reason" with a line that exists and nothing unprintable in
-// the message; never a crash. What parses is checked for what every command needs.
+// the message; never a crash. What parses is checked for what every command needs, and
+// parsed as it runs (a page's link) gives the same commands and header.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if ((c.op == Op::shot || c.op == Op::vram) && c.path.empty()) fault("an action without a file");
       if (c.x < -32768 || c.x > 32767 || c.y < -32768 || c.y > 32767) fault("coordinate out of range");
     }
+    host::Script streamed = host::parse_script_streamed(std::string(text), "fuzz.txt");
+    if (streamed.size() != s.commands.size() || streamed.has_machine != s.has_machine ||
+        streamed.closed != s.closed || streamed.unfinished_line != s.unfinished_line)
+      fault("parsed as it runs: another header or count");
+    size_t at = 0;
+    for (const host::Command& want : s.commands) {
+      const host::Command* got = streamed.next(at);
+      if (got == nullptr || got->op != want.op || got->line != want.line ||
+          got->keys != want.keys || got->x != want.x || got->y != want.y ||
+          got->button != want.button || got->count != want.count || got->path != want.path)
+        fault("parsed as it runs: another command");
+    }
+    if (streamed.more(at) || streamed.next(at) != nullptr)
+      fault("parsed as it runs: more commands");
   } catch (const host::ScriptError& e) {
     const std::string m = e.what();
     const std::string head = "fuzz.txt:";

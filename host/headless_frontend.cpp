@@ -145,44 +145,90 @@ struct LineParser {
   }
 };
 
+// One command from `text` on at a time, the script's other lines taken into `s` as
+// they pass.
+struct ScriptReader {
+  std::string_view text;
+  int line = 0;
+
+  // False at the end of the text. `seen` says the script's lines before have been
+  // read already, so the header is known and only commands are wanted.
+  bool next(Script& s, Command& out, bool seen = false) {
+    while (!text.empty()) {
+      ++line;
+      const size_t nl = text.find('\n');
+      const std::string_view raw = text.substr(0, nl);
+      text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+      const std::string_view t = trim(raw);
+      if (t == kRecordEnd) s.closed = true;
+      if (t.empty() || t.front() == '#') continue;
+      // A record's unfinished last line (the process was killed as it wrote) is no
+      // input that was made: it would replay as something else.
+      const bool unfinished =
+          seen ? line == s.unfinished_line : nl == std::string_view::npos && s.has_machine && !s.closed;
+      if (unfinished) {
+        s.unfinished_line = line;
+        continue;
+      }
+      const std::vector<std::string_view> w = words(t);
+      if (w[0] == "machine") {
+        if (seen) continue;
+        const LineParser at{s.file, line};
+        if (s.has_machine || s.any_command) at.fail("'machine' comes once, before the first input");
+        const std::vector<std::string> options(w.begin() + 1, w.end());
+        if (std::string why = parse_machine_options(options, s.machine, s.machine_given);
+            !why.empty())
+          at.fail(shown(why));
+        s.has_machine = true;
+        continue;
+      }
+      // From the first word on; the end stays as written (it is text for `type`).
+      out = LineParser{s.file, line}.parse(raw.substr(static_cast<size_t>(t.data() - raw.data())));
+      s.any_command = true;
+      return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 Script parse_script(std::string_view text, const std::string& file) {
   Script s;
   s.file = file;
-  int line = 0;
-  while (!text.empty()) {
-    ++line;
-    const size_t nl = text.find('\n');
-    const std::string_view raw = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    const std::string_view t = trim(raw);
-    if (t == kRecordEnd) s.closed = true;
-    if (t.empty() || t.front() == '#') continue;
-    // A record's unfinished last line (the process was killed as it wrote) is no input
-    // that was made: it would replay as something else.
-    if (nl == std::string_view::npos && s.has_machine && !s.closed) {
-      s.unfinished_line = line;
-      continue;
-    }
-    const std::vector<std::string_view> w = words(t);
-    if (w[0] == "machine") {
-      const LineParser at{file, line};
-      if (s.has_machine || !s.commands.empty())
-        at.fail("'machine' comes once, before the first input");
-      const std::vector<std::string> options(w.begin() + 1, w.end());
-      if (std::string why = parse_machine_options(options, s.machine, s.machine_given);
-          !why.empty())
-        at.fail(shown(why));
-      s.has_machine = true;
-      continue;
-    }
-    // From the first word on; the end stays as written (it is text for `type`).
-    s.commands.push_back(
-        LineParser{file, line}.parse(raw.substr(static_cast<size_t>(t.data() - raw.data()))));
-  }
+  ScriptReader reader{text};
+  for (Command c; reader.next(s, c);) s.commands.push_back(std::move(c));
   return s;
 }
+
+Script parse_script_streamed(std::string text, const std::string& file) {
+  Script s;
+  s.file = file;
+  ScriptReader reader{text};
+  for (Command c; reader.next(s, c);) ++s.streamed_count_;
+  s.streamed_ = std::move(text);
+  s.streaming_ = true;
+  s.read_ahead();
+  return s;
+}
+
+void Script::read_ahead() {
+  ScriptReader reader{std::string_view(streamed_).substr(streamed_at_), streamed_line_};
+  has_ahead_ = reader.next(*this, ahead_, true);
+  streamed_at_ = streamed_.size() - reader.text.size();
+  streamed_line_ = reader.line;
+}
+
+const Command* Script::next(size_t& at) {
+  if (!streaming_) return at < commands.size() ? &commands[at++] : nullptr;
+  if (!has_ahead_) return nullptr;
+  std::swap(current_, ahead_);
+  ++at;
+  read_ahead();
+  return &current_;
+}
+
+bool Script::more(size_t at) const { return streaming_ ? has_ahead_ : at < commands.size(); }
 
 Script load_script(const std::string& path) {
   // A directory opens as a stream on Linux and only its reads fail: every read is
@@ -285,7 +331,7 @@ void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
       std::fprintf(stderr,
                    "map-explorer: %s:%d: the keyboard queue stayed full for %llu polls: "
                    "key '%s' dropped\n",
-                   shown(script_.file).c_str(), script_.commands[next_ - 1].line,
+                   shown(script_.file).c_str(), line_,
                    static_cast<unsigned long long>(kKeyPatience),
                    script_key_word(keys_[key_pos_]).c_str());
       ++key_pos_;
@@ -313,14 +359,16 @@ void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
       }
       waiting_ = false;
     }
-    if (next_ >= script_.commands.size()) {
+    if (!script_.more(next_)) {
       // Used up: the next key test that finds no key ends the run.
       exhausted_key_tests_ = m.key_tests();
       exhausted_polls_ = m.input_polls();
       m.set_poll_alarm(m.input_polls() + 1);
       return;
     }
-    execute(m, script_.commands[next_++]);
+    const Command& c = *script_.next(next_);
+    line_ = c.line;
+    execute(m, c);
   }
 }
 

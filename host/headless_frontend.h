@@ -40,6 +40,25 @@ struct Script {
   // A record ends with its closing line; one without it was cut short, or is older.
   bool closed = false;
   int unfinished_line = 0;  // a record's last line without its end, left out
+  bool any_command = false;
+
+  // The command at `at` (then the next), or null after the last.
+  const Command* next(size_t& at);
+  bool more(size_t at) const;
+  // The commands in the script, parsed or to be parsed.
+  size_t size() const { return streaming_ ? streamed_count_ : commands.size(); }
+
+ private:
+  friend Script parse_script_streamed(std::string text, const std::string& file);
+  void read_ahead();
+  // Parsed as it runs: the text, and the one command read ahead of the one running.
+  bool streaming_ = false;
+  std::string streamed_;
+  size_t streamed_at_ = 0;
+  int streamed_line_ = 0;
+  size_t streamed_count_ = 0;
+  bool has_ahead_ = false;
+  Command ahead_, current_;
 };
 
 // A malformed script: what() is "FILE:LINE: reason".
@@ -49,6 +68,9 @@ struct ScriptError : std::runtime_error {
 
 // Parses the whole text before anything runs; throws ScriptError at the first bad line.
 Script parse_script(std::string_view text, const std::string& file);
+// The same checks, but `commands` stays empty: the commands are parsed again one at a
+// time as they run (next), so a script of any length holds one command in memory.
+Script parse_script_streamed(std::string text, const std::string& file);
 
 // A replay builds the machine its record names, except where the command line names an
 // option itself: that holds, with one warning on standard error naming both.
@@ -74,7 +96,7 @@ class HeadlessFrontend : public pcv::Frontend {
   // The run ended at an `end` line, where the recorded session ended.
   bool ended_with_record() const { return ended_with_record_; }
   // Every command has run.
-  bool used_up() const { return next_ >= script_.commands.size() && idle(); }
+  bool used_up() const { return !script_.more(next_) && idle(); }
 
  private:
   bool idle() const { return key_pos_ >= keys_.size() && release_ == 0 && !waiting_; }
@@ -85,6 +107,7 @@ class HeadlessFrontend : public pcv::Frontend {
 
   Script script_;
   size_t next_ = 0;
+  int line_ = 0;  // the script line of the command last run
   bool ended_with_record_ = false;
   // Keys of the current key or type command not yet in the keyboard queue.
   std::vector<pcv::Key> keys_;

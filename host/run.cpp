@@ -52,7 +52,8 @@ bool Session::prepare_inputs() {
       case FrontendKind::live:
         if (live != nullptr && live->replay) {
           script_name = "script";
-          script = parse_script(*live->replay, script_name);
+          // A link can be long: its commands are parsed as they run.
+          script = parse_script_streamed(*live->replay, script_name);
         }
         break;
       case FrontendKind::headless:
@@ -91,10 +92,8 @@ bool Session::build_machine() {
     machine = std::make_unique<pcv::Machine>(options.config);
     if (!options.record_path.empty())
       recorder = std::make_unique<Recorder>(options.record_path, options.config);
-    // Streamed, so that a session of any length holds a few lines of it; the page
-    // shows it whole.
-    if (row.kind != FrontendKind::live || live == nullptr || !live->whole_transcript)
-      transcript = std::make_unique<TranscriptWriter>(options.transcript_path);
+    // Streamed, so that a session of any length holds a few lines of it.
+    transcript = std::make_unique<TranscriptWriter>(options.transcript_path);
   } catch (const std::exception& e) {
     say(e.what());
     status = kExitUsage;

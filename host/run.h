@@ -77,9 +77,6 @@ struct LiveFrontend {
   std::optional<std::string> replay;
   // Where the session's messages go; standard error ("map-explorer: ...") when unset.
   std::function<void(const std::string&)> report;
-  // It shows the console transcript whole (the page's dumps): kept in memory, not
-  // streamed.
-  bool whole_transcript = false;
 };
 
 // One run of a program, step by step: each step returns false once the session cannot
@@ -96,7 +93,7 @@ struct Session {
   std::string script_name;       // what messages call it
   std::unique_ptr<pcv::Machine> machine;
   std::unique_ptr<Recorder> recorder;
-  std::unique_ptr<TranscriptWriter> transcript;  // streamed; none when kept whole
+  std::unique_ptr<TranscriptWriter> transcript;  // streamed
   std::unique_ptr<SessionSignals> signals;       // natively, for the whole run
   std::unique_ptr<SessionFrontend> frontend;
 

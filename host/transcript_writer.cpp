@@ -17,6 +17,8 @@ TranscriptWriter::TranscriptWriter(const std::string& path) {
 
 void TranscriptWriter::take(std::string_view bytes) {
   if (file_) file_->write(bytes);
+  size_ += bytes.size();
+  digest_ = fnv1a(digest_, bytes);
   // Only the end of a very long line matters for the message.
   line_.append(bytes);
   if (line_.size() > 1024) line_.erase(0, line_.size() - 1024);

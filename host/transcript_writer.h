@@ -3,6 +3,7 @@
 // message a window shows when the program ends by itself.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -14,6 +15,13 @@
 
 namespace host {
 
+// 64-bit FNV-1a: `h` (kFnvStart to begin) carried on over `bytes`.
+inline constexpr uint64_t kFnvStart = 0xcbf29ce484222325;
+inline uint64_t fnv1a(uint64_t h, std::string_view bytes) {
+  for (const char ch : bytes) h = (h ^ static_cast<uint8_t>(ch)) * 0x100000001b3;
+  return h;
+}
+
 class TranscriptWriter : public pcv::TranscriptSink {
  public:
   // `path` empty: no file, the last lines only. Throws std::runtime_error with the
@@ -23,6 +31,10 @@ class TranscriptWriter : public pcv::TranscriptSink {
   void take(std::string_view bytes) override;
   // The last non-blank lines, at most `n`, without their line ends and trailing blanks.
   std::vector<std::string> last_lines(size_t n) const;
+  // The whole transcript's length and 64-bit FNV-1a digest, to compare with another
+  // run's without keeping it.
+  uint64_t size() const { return size_; }
+  uint64_t digest() const { return digest_; }
   // Closes the file; throws std::runtime_error with the reason when it could not be
   // written.
   void finish();
@@ -36,6 +48,8 @@ class TranscriptWriter : public pcv::TranscriptSink {
   std::unique_ptr<LineFile> file_;
   std::string line_;  // the line being taken
   std::deque<std::string> last_;
+  uint64_t size_ = 0;
+  uint64_t digest_ = kFnvStart;
 };
 
 }  // namespace host

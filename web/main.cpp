@@ -44,18 +44,21 @@ class PageSession : public host::SessionFrontend {
  public:
   explicit PageSession(host::Session& s)
       : frontend_(s.recorder.get(),
-                  s.script ? std::make_unique<host::HeadlessFrontend>(std::move(*s.script)) : nullptr) {}
+                  s.script ? std::make_unique<host::HeadlessFrontend>(std::move(*s.script)) : nullptr,
+                  *s.transcript),
+        transcript_(*s.transcript) {}
 
   void attach(pcv::Machine& m) override {
     frontend_.attach(m);
     web::page_started();
   }
-  void finished(const pcv::Machine& m, int status, host::RunEnd end) override {
-    if (end != host::RunEnd::failed) web::page_exited(status, web::last_line(m.console.transcript()));
+  void finished(const pcv::Machine&, int status, host::RunEnd end) override {
+    if (end != host::RunEnd::failed) web::page_exited(status, web::last_line(transcript_));
   }
 
  private:
   web::WebFrontend frontend_;
+  const host::TranscriptWriter& transcript_;
 };
 
 }  // namespace
@@ -74,7 +77,6 @@ int main() {
   page.make = [](host::Session& s) { return std::make_unique<PageSession>(s); };
   page.replay = page_text(1);
   page.report = web::page_failed;
-  page.whole_transcript = true;  // the page's dumps show it
   // A replay is its own record; a live session is recorded as it goes.
   if (!page.replay) p.options.record_path = kRecordPath;
   return host::run(p.options, explorer::main, page);

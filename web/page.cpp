@@ -2,7 +2,10 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
+
 #include "host/png_writer.h"
+#include "host/vram_dump.h"
 
 namespace web {
 
@@ -14,8 +17,10 @@ EM_JS(void, js_started, (), { Module.page.started(); });
 EM_JS(void, js_exited, (int status, const char* text), {
   Module.page.exited(status, UTF8ToString(text));
 });
-EM_JS(void, js_state, (int what, const uint8_t* vram, int vram_size, const char* transcript), {
-  Module.page.state(what, HEAPU8.slice(vram, vram + vram_size), UTF8ToString(transcript));
+EM_JS(void, js_state, (int what, const uint8_t* vram, int vram_size, double length,
+                      const char* digest, const char* last), {
+  Module.page.state(what, HEAPU8.slice(vram, vram + vram_size),
+                    { length, digest: UTF8ToString(digest), last: UTF8ToString(last) });
 });
 EM_JS(void, js_screenshot, (const uint32_t* pixels, int w, int h, unsigned dx, unsigned dy,
                             const uint8_t* vram, int vram_size), {
@@ -37,8 +42,19 @@ EM_JS(int, js_write_png, (const char* path, const uint32_t* pixels, int w, int h
 
 enum State : int { kReplayDone = 1, kDump = 2 };
 
-void state(State what, const std::vector<uint8_t>& vram, const std::string& transcript) {
-  js_state(what, vram.data(), static_cast<int>(vram.size()), transcript.c_str());
+// The transcript's last lines a dump carries, one a line.
+constexpr size_t kShownLines = 5;
+
+void state(State what, const pcv::Machine& m, const host::TranscriptWriter& transcript) {
+  const std::vector<uint8_t> vram = host::vram_bytes(m);
+  const std::string& unfinished = m.console.transcript();
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(host::fnv1a(transcript.digest(), unfinished)));
+  std::string last;
+  for (const std::string& l : transcript.last_lines(kShownLines)) last += l + "\n";
+  js_state(what, vram.data(), static_cast<int>(vram.size()),
+           static_cast<double>(transcript.size() + unfinished.size()), digest, last.c_str());
 }
 
 }  // namespace
@@ -48,11 +64,11 @@ void page_started() { js_started(); }
 void page_exited(int status, const std::string& last_text) {
   js_exited(status, last_text.c_str());
 }
-void page_replay_done(const std::vector<uint8_t>& vram, const std::string& transcript) {
-  state(kReplayDone, vram, transcript);
+void page_replay_done(const pcv::Machine& m, const host::TranscriptWriter& transcript) {
+  state(kReplayDone, m, transcript);
 }
-void page_dump(const std::vector<uint8_t>& vram, const std::string& transcript) {
-  state(kDump, vram, transcript);
+void page_dump(const pcv::Machine& m, const host::TranscriptWriter& transcript) {
+  state(kDump, m, transcript);
 }
 void page_record_ready() { js_record_ready(); }
 
@@ -62,13 +78,16 @@ void page_screenshot(const pcv::Frame& f, const std::vector<uint8_t>& vram) {
                 static_cast<int>(vram.size()));
 }
 
-std::string last_line(const std::string& transcript) {
-  // Lines end in CR LF; trailing blank lines and spaces are no text.
-  size_t end = transcript.find_last_not_of(" \r\n");
+std::string last_line(const host::TranscriptWriter& w) {
+  const std::vector<std::string> lines = w.last_lines(1);
+  if (lines.empty()) return {};
+  // A line that returned its carriage shows its text from there on.
+  const std::string& line = lines.back();
+  const size_t end = line.find_last_not_of(" \r");
   if (end == std::string::npos) return {};
-  const size_t start = transcript.find_last_of("\r\n", end);
-  return transcript.substr(start == std::string::npos ? 0 : start + 1,
-                           end + 1 - (start == std::string::npos ? 0 : start + 1));
+  const size_t start = line.find_last_of('\r', end);
+  const size_t from = start == std::string::npos ? 0 : start + 1;
+  return line.substr(from, end + 1 - from);
 }
 
 }  // namespace web

@@ -357,6 +357,7 @@
   probe.linkFor = linkFor;
   probe.queued = () => events.length;  // input the module has not taken yet
   probe.file = (name) => Module.FS.readFile(name);
+  probe.heapBytes = () => (Module ? Module.HEAPU8.length : 0);  // the module's memory, which only grows
 
   // --- Input ---------------------------------------------------------------------
   // Page key names to the keyboard table's names; characters come as themselves.

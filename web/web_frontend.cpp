@@ -48,8 +48,9 @@ EM_JS(void, page_line_input, (int on), { Module.page.lineInput(on); });
 
 }  // namespace
 
-WebFrontend::WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay)
-    : recorder_(recorder), replay_(std::move(replay)), input_(recorder) {}
+WebFrontend::WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay,
+                         const host::TranscriptWriter& transcript)
+    : recorder_(recorder), replay_(std::move(replay)), transcript_(transcript), input_(recorder) {}
 
 void WebFrontend::attach(pcv::Machine& m) {
   machine_ = &m;
@@ -175,7 +176,7 @@ bool WebFrontend::pump(pcv::Machine& m) {
         }
         break;
       case kDump:
-        page_dump(host::vram_bytes(m), m.console.transcript());
+        page_dump(m, transcript_);
         break;
       case kRecord:
         if (recorder_ != nullptr) recorder_->flush();
@@ -242,7 +243,7 @@ void WebFrontend::frame(pcv::Machine& m) {
 
 void WebFrontend::replay_done(pcv::Machine& m) {
   replay_.reset();
-  page_replay_done(host::vram_bytes(m), m.console.transcript());
+  page_replay_done(m, transcript_);
   m.set_poll_alarm(m.input_polls() + 1);
 }
 

@@ -15,6 +15,7 @@
 #include "host/headless_frontend.h"
 #include "host/host_input.h"
 #include "host/recorder.h"
+#include "host/transcript_writer.h"
 #include "pc/virtual/frame.h"
 #include "pc/virtual/frontend.h"
 #include "pc/virtual/machine.h"
@@ -24,7 +25,9 @@ namespace web {
 class WebFrontend : public pcv::Frontend {
  public:
   // Records live input into `recorder` (may be null); replays `replay` first when given.
-  WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay);
+  // The page's dumps tell of the session's `transcript`.
+  WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay,
+              const host::TranscriptWriter& transcript);
 
   // Installs the frontend on the machine (and the replay's first commands).
   void attach(pcv::Machine& m);
@@ -60,6 +63,7 @@ class WebFrontend : public pcv::Frontend {
   pcv::Machine* machine_ = nullptr;
   host::Recorder* recorder_;
   std::unique_ptr<host::HeadlessFrontend> replay_;
+  const host::TranscriptWriter& transcript_;
   host::HostInput input_;
   pcv::Frame frame_;
   pcv::Frame shown_;              // the picture on the canvas

@@ -286,6 +286,21 @@ TEST(Transcript, WriterKeepsTheLastLinesForTheEndMessage) {
   EXPECT_EQ(read_file(dir.file("t.txt")), "one\r\n  \r\ntwo  \r\nthree\r\nfour\r\nfive\r\nsix\r\nsev");
 }
 
+// The page compares its transcript with a native run's file by length and digest: the
+// same whatever pieces the bytes came in, and the published FNV-1a values.
+TEST(Transcript, WriterCountsAndDigestsEveryByte) {
+  const std::string text = "one\r\n  \r\ntwo  \r\nthree\r\nfour\r\nsev";
+  for (const size_t piece : {size_t{1}, size_t{3}, size_t{5}, text.size()}) {
+    host::TranscriptWriter w("");
+    for (size_t at = 0; at < text.size(); at += piece) w.take(std::string_view(text).substr(at, piece));
+    EXPECT_EQ(w.size(), text.size());
+    EXPECT_EQ(w.digest(), host::fnv1a(host::kFnvStart, text)) << piece;
+  }
+  EXPECT_EQ(host::TranscriptWriter("").digest(), 0xcbf29ce484222325u);
+  EXPECT_EQ(host::fnv1a(host::kFnvStart, "a"), 0xaf63dc4c8601ec8cu);
+  EXPECT_EQ(host::fnv1a(host::kFnvStart, "foobar"), 0x85944171f73967e8u);
+}
+
 std::vector<std::string> folder(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))

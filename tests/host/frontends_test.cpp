@@ -215,7 +215,7 @@ host::LiveFrontend noting(Moments& n) {
   host::LiveFrontend live;
   live.make = [&n](host::Session& s) {
     n.had_script = s.script.has_value();
-    if (s.script) n.script_commands = s.script->commands.size();
+    if (s.script) n.script_commands = s.script->size();
     n.seen.push_back("make");
     return std::make_unique<NotingFrontend>(n);
   };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/headless_frontend.h"
+#include "host/recorder.h"
 #include "pc/virtual/mouse_driver.h"
 
 namespace {
@@ -111,6 +112,67 @@ TEST(Script, UnprintableBytesShowAsHex) {
     } catch (const host::ScriptError& e) {
       EXPECT_EQ(std::string(e.what()), why);
     }
+  }
+}
+
+// A script parsed as it runs (a long link in the page) gives the commands, header and
+// errors of one parsed whole, one command at a time.
+TEST(Script, StreamedGivesWhatAWholeParseGives) {
+  const std::string cases[] = {
+      "",
+      "# only a comment\n\n",
+      "key a\ntype 1.5 x\r\nmouse 10 -20\npress right\nrelease middle\nclick 320 240\n"
+      "wait 12345678901\nshot out dir/a.png\nvram memory.bin\nend\n",
+      "machine --adapter cga\n# a record\nkey 3\nwait 20\nkey esc\n" + std::string(host::kRecordEnd) +
+          "\n",
+      // Cut as it was written: the unfinished last line is left out in both.
+      "machine --adapter ega\nkey 3\nwait 20\nkey es",
+      "key a\nwait 5",  // not a record: the last line counts
+      "  key F1  \n\n\n# x\ntype\n",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    const host::Script whole = host::parse_script(text, "s.txt");
+    host::Script streamed = host::parse_script_streamed(text, "s.txt");
+    EXPECT_TRUE(streamed.commands.empty());
+    EXPECT_EQ(streamed.size(), whole.commands.size());
+    EXPECT_EQ(streamed.has_machine, whole.has_machine);
+    EXPECT_EQ(streamed.machine.adapter, whole.machine.adapter);
+    EXPECT_EQ(streamed.closed, whole.closed);
+    EXPECT_EQ(streamed.unfinished_line, whole.unfinished_line);
+    size_t at = 0;
+    for (const Command& want : whole.commands) {
+      ASSERT_TRUE(streamed.more(at));
+      const Command* got = streamed.next(at);
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(got->op, want.op);
+      EXPECT_EQ(got->line, want.line);
+      EXPECT_EQ(got->keys, want.keys);
+      EXPECT_EQ(got->x, want.x);
+      EXPECT_EQ(got->y, want.y);
+      EXPECT_EQ(got->button, want.button);
+      EXPECT_EQ(got->count, want.count);
+      EXPECT_EQ(got->path, want.path);
+    }
+    EXPECT_EQ(at, whole.commands.size());
+    EXPECT_FALSE(streamed.more(at));
+    EXPECT_EQ(streamed.next(at), nullptr);
+  }
+  // A bad line anywhere is found before anything runs, as in a whole parse.
+  for (const char* text : {"key a\nfrob\n", "key a\nmachine --adapter cga\n", "wait 1\nkey f13"}) {
+    std::string whole, streamed;
+    try {
+      host::parse_script(text, "s.txt");
+    } catch (const host::ScriptError& e) {
+      whole = e.what();
+    }
+    try {
+      host::parse_script_streamed(text, "s.txt");
+    } catch (const host::ScriptError& e) {
+      streamed = e.what();
+    }
+    EXPECT_FALSE(whole.empty()) << text;
+    EXPECT_EQ(streamed, whole);
   }
 }
 

@@ -71,16 +71,18 @@ async function check(name, body) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 1024, height: 800 });
+  // Checks run in lanes at once: each says its own result.
+  let result;
   try {
     await body(page);
     assert.deepEqual(errors, [], 'errors in the page');
-    results.push(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    results.push(result = `ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
   } catch (e) {
-    results.push(`FAIL ${name}: ${e.stack || e}`);
+    results.push(result = `FAIL ${name}: ${e.stack || e}`);
   } finally {
     await context.close();
   }
-  console.log(results[results.length - 1]);
+  console.log(result);
 }
 
 const probe = (page, expr, ...args) => page.evaluate(expr, ...args);
@@ -382,6 +384,40 @@ async function main() {
       assert.equal(run.status, 3, 'the native run of the saved session ends with its script used up: ' + run.stderr);
       assert.ok(Buffer.from(taken.vram).equals(run.file('1.vram')), "the native run's video memory");
       assert.ok(png.equals(run.file('1.png')), "the native shot's bytes");
+    });
+    await check('screenshots of the menu while its cursor blinks are the native shots at their places in the saved session', async (page) => {
+      const saved = await downloadsTo(page, path.join(work, 'downloads-text'));
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      await page.focus('#canvas');
+      // Screenshots at moments the canvas shows the cursor in both of its phases, until
+      // each phase was caught at least once (a digest of the canvas tells them apart).
+      const canvasDigest = () => probe(page, () => {
+        const c = document.getElementById('canvas');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let h = 0;
+        for (let i = 0; i < d.length; i += 4) h = (Math.imul(h, 31) + d[i] + 3 * d[i + 1] + 7 * d[i + 2]) | 0;
+        return h;
+      });
+      const shots = [], seen = new Set();
+      const t0 = Date.now();
+      while (seen.size < 2 || shots.length < 3) {
+        assert.ok(Date.now() - t0 < 20000, 'the cursor never blinked on the canvas: ' + seen.size + ' pictures');
+        const y = await probe(page, () => mapExplorer.yields);
+        await until(page, (n) => mapExplorer.yields >= n, 'frames run', 20000, y + 3 + shots.length);
+        seen.add(await canvasDigest());
+        shots.push(await shot(page));
+      }
+      for (const s of shots) assert.ok((await saved(s.name)).equals(Buffer.from(s.png)), 'the downloaded screenshot ' + s.name);
+      await page.click('#record');
+      const record = (await saved('map-explorer-session.txt')).toString('utf8');
+      let n = 0;
+      const script = record.replace(/^# screenshot .*$/gm, () => `shot ${++n}.png`);
+      assert.equal(n, shots.length, 'the screenshots in the record');
+      const run = runNative('text-shots', script, []);
+      assert.equal(run.status, 3, 'the native run of the saved session ends with its script used up: ' + run.stderr);
+      shots.forEach((s, i) => assert.ok(Buffer.from(s.png).equals(run.file(`${i + 1}.png`)),
+                                         `screenshot ${i + 1} of ${shots.length}: the native shot's bytes`));
     });
     await check('a bad option in the URL: the reason, no machine', async (page) => {
       await page.goto(base + '?adapter=tv');

@@ -7,6 +7,20 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
+// 64-bit FNV-1a of `buf` in hex, as the page digests its transcript: in 16-bit limbs
+// (the prime is 2^40 + 0x1b3).
+function fnv1a(buf) {
+  let h0 = 0x2325, h1 = 0x8422, h2 = 0x9ce4, h3 = 0xcbf2;
+  for (let i = 0; i < buf.length; i++) {
+    h0 ^= buf[i];
+    const t0 = h0 * 0x1b3, t1 = h1 * 0x1b3 + (t0 >>> 16);
+    const t2 = h2 * 0x1b3 + (t1 >>> 16) + ((h0 << 8) & 0xffff);
+    const t3 = h3 * 0x1b3 + (t2 >>> 16) + (h0 >>> 8) + ((h1 << 8) & 0xffff);
+    h0 = t0 & 0xffff; h1 = t1 & 0xffff; h2 = t2 & 0xffff; h3 = t3 & 0xffff;
+  }
+  return [h3, h2, h1, h0].map((x) => x.toString(16).padStart(4, '0')).join('');
+}
+
 module.exports = (t) => {
   const { probe, until, open, runNative, pngPixels, enlarge, site } = t;
   const text = (page, id) => probe(page, (i) => document.getElementById(i).innerText, id);
@@ -261,6 +275,27 @@ module.exports = (t) => {
         assert.equal(run.status, 3, run.stderr);
         assert.ok(got.equals(run.file('end.png')), name + ': the picture the native run ends on');
       }
+    }],
+
+    ['a long link (1.5 MB of menu keys) replays to its end in bounded memory, on the native run\'s screen and transcript', async (page) => {
+      // 250 000 keys that print the menu again: 1.5 MB of script, 27 MB of transcript.
+      const script = 'key 9\n'.repeat(250000) + 'vram end.vram\n';
+      await page.goto(t.base() + '#script=' + t.linkCode(script));
+      await until(page, () => mapExplorer.replayDone !== null, 'the long link replayed', 120000);
+      const got = await probe(page, () => ({ vram: Array.from(mapExplorer.replayDone.vram),
+                                             transcript: mapExplorer.replayDone.transcript,
+                                             heap: mapExplorer.heapBytes() }));
+      const run = runNative('long-link', script, []);
+      assert.equal(run.status, 3, 'the native run ends with its script used up: ' + run.stderr);
+      assert.ok(Buffer.from(got.vram).equals(run.file('end.vram')), 'the screen the native run ends on');
+      const transcript = run.file('transcript.txt');
+      assert.equal(got.transcript.length, transcript.length, 'the transcript\'s length');
+      assert.equal(got.transcript.digest, fnv1a(transcript), 'the transcript\'s digest');
+      const last = transcript.toString('latin1').split('\n').map((l) => l.replace(/[\r ]+$/, '')).filter((l) => l).slice(-5);
+      assert.equal(got.transcript.last, last.map((l) => l + '\n').join(''), 'its last lines');
+      // Its memory starts at 32 MB and only grows; with the script's commands and the
+      // transcript kept whole it came to 91 MB.
+      assert.ok(got.heap <= 48 << 20, `the module's memory: ${got.heap} bytes`);
     }],
 
     ['opened from disk: the page says it needs a web server and how to start one', async (page) => {
