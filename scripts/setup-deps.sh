@@ -6,7 +6,7 @@
 # upgraded beyond what they need.
 # Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz] [--package]
 #   --tests    also what the test suites need (GoogleTest, Google Benchmark, a virtual X
-#              server, xdotool and a small window manager for the window tests, MPFR
+#              server, xdotool, xprop and xwininfo and a small window manager for the window tests, MPFR
 #              as the sine's and cosine's reference)
 #   --dos      also what the DOS build, its archive and its checks need (32-bit headers,
 #              nasm, zip, DOSBox)
@@ -24,7 +24,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev console-setup-linux)
 for flag in "$@"; do
   case "$flag" in
-    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox libmpfr-dev) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils libmpfr-dev) ;;
     --dos) packages+=(g++-multilib nasm binutils zip dosbox xvfb xauth xdotool) ;;
     --wasm)
       packages+=(emscripten googletest)

@@ -274,12 +274,20 @@ struct Placed {
 
 Placed placed(const Server& x, const std::string& id) {
   Placed p;
-  const std::string g = x.xdo("getwindowgeometry --shell " + id);
+  // The window's inside as the server has it (xdotool's geometry of a framed window is
+  // off by the frame's top under some window managers).
+  std::string g;
+  if (FILE* f = popen(("DISPLAY=" + x.display() + " timeout 10 xwininfo -id " + id).c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f) != nullptr) g += buf;
+    pclose(f);
+  }
   const auto field = [&](const std::string& text, const std::string& name) {
-    const size_t at = text.find(name + "=");
-    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 1);
+    const size_t at = text.find(name);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size());
   };
-  p.x = field(g, "X"), p.y = field(g, "Y"), p.w = field(g, "WIDTH"), p.h = field(g, "HEIGHT");
+  p.x = field(g, "Absolute upper-left X:"), p.y = field(g, "Absolute upper-left Y:");
+  p.w = field(g, "Width:"), p.h = field(g, "Height:");
   std::string extents;
   if (FILE* f = popen(("DISPLAY=" + x.display() + " timeout 10 xprop -id " + id + " _NET_FRAME_EXTENTS").c_str(), "r")) {
     char buf[256];
@@ -293,7 +301,8 @@ Placed placed(const Server& x, const std::string& id) {
 
 // At --scale 2 a text window (1440 x 1080) does not fit a 1080-line desktop with its
 // frame: it opens at the scale that does, frame and all on the desktop, with a warning.
-// It carries the program's icon. When the mode changes its size it stays where it is.
+// It carries the program's icon. When the mode changes its size it stays where it is,
+// moved only as far as its frame needs to stay on the desktop.
 TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
   Server x(GetParam(), "1920x1080x24");
   ASSERT_FALSE(x.display().empty());
@@ -332,25 +341,28 @@ TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
     pclose(f);
   }
   EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon;
-  // Plotting takes mode 12h, 1280 x 960 at scale 2: the window keeps its place (it
-  // fits there). Under a window manager the move it may take is left to the test of
-  // the frame above: where a frame goes for a position asked for is the manager's.
-  if (!GetParam()) {
-    x.xdo("key --window " + id + " 1");
-    x.xdo("key --window " + id + " space");
-    ASSERT_TRUE(wait_until([&] { return placed(x, id).w != at.w; }, 20));
-    // Resized; a move, if one comes, follows it: wait for the place asked for, a while.
-    Placed after;
-    wait_until(
-        [&] {
-          after = placed(x, id);
-          return after.w == 1280 && after.x == at.x && after.y == at.y;
-        },
-        5);
-    EXPECT_EQ(after.w, 1280);
-    EXPECT_EQ(after.x, at.x);
-    EXPECT_EQ(after.y, at.y);
-  }
+  // Plotting takes mode 12h, 1280 x 960 at scale 2 (with a frame too: it fits): the
+  // window keeps its place, moved only as far as it must to keep its frame on the
+  // desktop (without a manager it opened at the top left and stays there; with one it
+  // opened centred at scale 1 and moves up by what the bigger window takes).
+  x.xdo("key --window " + id + " 1");
+  x.xdo("key --window " + id + " space");
+  ASSERT_TRUE(wait_until([&] { return placed(x, id).w != at.w; }, 20));
+  const int want_x = std::clamp(at.x, at.left, 1920 - at.right - 1280);
+  const int want_y = std::clamp(at.y, at.top, 1080 - at.bottom - 960);
+  // Resized; a move, if one comes, follows it: wait for the place asked for, a while.
+  Placed after;
+  wait_until(
+      [&] {
+        after = placed(x, id);
+        return after.w == 1280 && after.x == want_x && after.y == want_y;
+      },
+      5);
+  EXPECT_EQ(after.w, 1280);
+  EXPECT_EQ(after.x, want_x);
+  EXPECT_EQ(after.y, want_y);
+  EXPECT_GE(after.y - after.top, 0);
+  EXPECT_LE(after.y + after.h + after.bottom, 1080);
   x.xdo("windowclose " + id);
   EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
 }
