@@ -6,8 +6,8 @@
 # upgraded beyond what they need.
 # Usage: scripts/setup-deps.sh [--tests] [--dos] [--wasm] [--web] [--fuzz] [--package]
 #   --tests    also what the test suites need (GoogleTest, Google Benchmark, a virtual X
-#              server, xdotool, xprop and xwininfo and a small window manager for the window tests, MPFR
-#              as the sine's and cosine's reference)
+#              server, xdotool, xprop and xwininfo and a small window manager for the
+#              window tests, MPFR as the sine's and cosine's reference)
 #   --dos      also what the DOS build, its archive and its checks need (32-bit headers,
 #              nasm, zip, DOSBox)
 #   --wasm     also what the WebAssembly build of the test suites needs (emscripten, node,
