@@ -83,10 +83,12 @@ std::vector<Step> steps_from(const uint8_t* data, size_t size, Program program) 
   return steps;
 }
 
-// The input poll count at which a run is cut: none for the sketch, which ends at its
-// Esc.
+// The input poll count at which a run is cut. The sketch ends at its Esc, unless the
+// Esc came while the keyboard queue was full and was dropped, as a PC drops it: then it
+// waits for a key that never comes.
+constexpr uint64_t kSketchPolls = 200000;
 uint64_t poll_limit(Program program) {
-  return program == Program::explorer ? kExplorerPolls : UINT64_MAX;
+  return program == Program::explorer ? kExplorerPolls : kSketchPolls;
 }
 
 // Cuts the run at the limit's input poll: the frontend hears that very poll.
@@ -307,10 +309,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "%s: status %d after %llu input polls\n%s\n",
                  program == Program::explorer ? "explorer" : "sketch", live.status,
                  static_cast<unsigned long long>(live.polls), record.c_str());
-  // The sketch always ends at its Esc; the explorer may also wait for a key after its
-  // last, or be cut.
-  if (live.status != 0 &&
-      !(program == Program::explorer && (live.status == kInputExhausted || live.status == kCut)))
+  // The sketch ends at its Esc or is cut; the explorer may also wait for a key after
+  // its last.
+  if (live.status != 0 && live.status != kCut &&
+      !(program == Program::explorer && live.status == kInputExhausted))
     fault("the live run ended with status " + std::to_string(live.status), record);
   host::Script script;
   try {
