@@ -49,12 +49,17 @@ class Server {
     if (number.empty()) return;
     display_ = ":" + number;
     if (!window_manager) return;
-    Spawn w;
-    w.args = {"/usr/bin/openbox", "--sm-disable"};
-    w.env = {{"DISPLAY", display_}};
-    wm_ = std::make_unique<Process>(w);
-    // A loaded machine can take a while to start the manager: a generous limit.
-    if (!wait_until([&] { return wm_ready(); }, 60)) display_.clear();
+    // A loaded machine can take a while to start the manager, and now and then one does
+    // not come up at all: a generous limit, and another try.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Spawn w;
+      w.args = {"/usr/bin/openbox", "--sm-disable"};
+      w.env = {{"DISPLAY", display_}};
+      wm_ = std::make_unique<Process>(w);
+      if (wait_until([&] { return wm_ready(); }, 20)) return;
+      wm_.reset();
+    }
+    display_.clear();
   }
   ~Server() {
     wm_.reset();
