@@ -65,10 +65,12 @@ TEST(FaultsHeadless, SignalsEndTheSessionWithTheTranscriptComplete) {
       std::unique_ptr<fault_test::Load> load;
       if (loaded) load = std::make_unique<fault_test::Load>();
       Process p(explorer(dir, {"--headless", "long.txt", "--transcript", "t.txt"}));
-      // The transcript is written as the session goes: the menu is there before the end.
-      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("t.txt")).find("\n") != std::string::npos; }, 30))
+      // The transcript is written as the session goes, a whole line at a time: the
+      // instruction screen's lines are there before the end (its last one, unfinished,
+      // only once the session ends).
+      ASSERT_TRUE(wait_until(
+          [&] { return read_file(dir.file("t.txt")).find("ESC to return to the main menu") != std::string::npos; }, 30))
           << read_file(dir.file("err.txt"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the plot
       p.signal(sig);
       EXPECT_EQ(p.wait(30), 128 + sig) << read_file(dir.file("err.txt"));
       // Its last line, unfinished when the signal came, is there too.

@@ -315,18 +315,21 @@ TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
   Process p(in_window(x, dir, kExe, {"--scale", "2", "--transcript", "t.txt"}));
   const std::string id = running(x, p, dir, "\n");
   ASSERT_FALSE(id.empty());
-  // Settled: the frame is known and made room for within two seconds.
+  // Settled: twice the same place and, under a manager, its frame known and the window
+  // made room for on the desktop (the asserts below say which part did not come).
   Placed at;
-  ASSERT_TRUE(wait_until(
+  wait_until(
       [&] {
         const Placed now = placed(x, id);
         const bool same = now.x == at.x && now.y == at.y && now.w == at.w && now.h == at.h && now.top == at.top;
         at = now;
-        return same && now.w > 0;
+        const bool framed = !GetParam() || now.top > 0;
+        const bool on_desktop = now.x - now.left >= 0 && now.y - now.top >= 0 &&
+                                now.x + now.w + now.right <= 1920 && now.y + now.h + now.bottom <= 1080;
+        return same && now.w > 0 && framed && on_desktop;
       },
-      20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  at = placed(x, id);
+      20);
+  ASSERT_GT(at.w, 0);
   EXPECT_GE(at.x - at.left, 0);
   EXPECT_GE(at.y - at.top, 0);
   EXPECT_LE(at.x + at.w + at.right, 1920);
