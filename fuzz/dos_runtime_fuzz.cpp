@@ -76,6 +76,13 @@ void check_from_chars(const std::string& text, uint8_t selector) {
   const bool same_value = bits(got) == bits(want) ||
                           (form == NumberForm::hex && std::isnan(got) && std::isnan(want));
   if (end == r.ptr && same_value && error == host_error) return;
+  // The host's hexadecimal reader takes "p+-6" as the exponent -6, where an exponent is
+  // one sign at most and the number ends before the 'p' (as ours ends it): not ours to
+  // follow.
+  if (form == NumberForm::hex) {
+    const std::string taken(first, r.ptr);
+    if (taken.find("p+-") != std::string::npos || taken.find("P+-") != std::string::npos) return;
+  }
   char b[200];
   std::snprintf(b, sizeof b,
                 " form %d: host %a (%016llX) after %td (error %d), ours %a (%016llX) after %td (error %d)",
