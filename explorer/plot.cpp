@@ -20,6 +20,34 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kPointColor = 3;
 
+// Where a run of points stopped: the point, the last polled position, the buttons of
+// that poll, and whether a key stopped it (before its cycle's mouse poll).
+struct Run {
+  double x, y;
+  int16_t mx, my;
+  uint16_t buttons;
+  bool key;
+};
+
+// Plots points, from `from` on, until a key is waiting or the mouse has moved from
+// (last_x, last_y) or a button is held. The state lives in this frame: the loop then
+// keeps it in registers and on its own stack.
+template <class Plot>
+Run points(Plot plot, MapFn map, Run from, int16_t last_x, int16_t last_y) {
+  double x = from.x, y = from.y;
+  int16_t mx = from.mx, my = from.my;
+  for (;;) {
+    plot(x, y);
+    map(&x, &y);
+    if (pc::con_kbhit()) return {x, y, mx, my, 0, true};
+    const uint16_t buttons = mouse_status(&mx, &my);
+    // A button held or the mouse moved, told apart from nothing in one test: the cycle
+    // asks once per point, and nearly always finds nothing.
+    if ((buttons | static_cast<uint16_t>(mx ^ last_x) | static_cast<uint16_t>(my ^ last_y)) != 0)
+      return {x, y, mx, my, buttons, false};
+  }
+}
+
 }  // namespace
 
 void reset_graphparms() {
@@ -69,10 +97,19 @@ void iterate(MapFn map) {
   int16_t last_x = mx, last_y = my;
 
   while (!done) {
-    gfx::pset(x, y, kPointColor);
-    map(&x, &y);
+    // Points until a key or the mouse asks for more: in between only the plotting, the
+    // map and the two polls run, so the plotter made here stands for pset throughout.
+    Run run{x, y, mx, my, 0, false};
+    gfx::FloatPlotter(kPointColor).visit(
+        [&](auto plot) { run = points(plot, map, run, last_x, last_y); });
+    x = run.x;
+    y = run.y;
+    mx = run.mx;
+    my = run.my;
+    const bool key = run.key;
+    uint16_t buttons = run.buttons;
 
-    if (pc::con_kbhit()) {
+    if (key) {
       // An extended key comes as 0 and then its scan code, each judged on its own in
       // a cycle of its own, so End (scan code 4Fh) acts as 'O'.
       int direction = 0;
@@ -98,31 +135,29 @@ void iterate(MapFn map) {
         last_x = mx;
         last_y = my;
       }
+      buttons = mouse_status(&mx, &my);
+      if ((buttons | static_cast<uint16_t>(mx ^ last_x) | static_cast<uint16_t>(my ^ last_y)) == 0)
+        continue;
     }
 
-    const uint16_t buttons = mouse_status(&mx, &my);
-    // A button held or the mouse moved, told apart from nothing in one test: the cycle
-    // asks once per point, and nearly always finds nothing.
-    if ((buttons | static_cast<uint16_t>(mx ^ last_x) | static_cast<uint16_t>(my ^ last_y)) != 0) {
-      if (!cursor_shown) {
-        showmouse();
-        cursor_shown = true;
-      }
-      if (mouse_activity(0, &mx, &my) != 0) {
-        // The mouse's 16-bit position converts exactly; row 0 is ymax.
-        x = mx / xmult + xoff;
-        y = my / ymult + yoff;
-        if (cursor_shown) {
-          hidemouse();
-          cursor_shown = false;
-        }
-        int16_t sx = 0, sy = 0;
-        while (mouse_status(&sx, &sy) != 0) {
-        }
-      }
-      last_x = mx;
-      last_y = my;
+    if (!cursor_shown) {
+      showmouse();
+      cursor_shown = true;
     }
+    if (mouse_activity(0, &mx, &my) != 0) {
+      // The mouse's 16-bit position converts exactly; row 0 is ymax.
+      x = mx / xmult + xoff;
+      y = my / ymult + yoff;
+      if (cursor_shown) {
+        hidemouse();
+        cursor_shown = false;
+      }
+      int16_t sx = 0, sy = 0;
+      while (mouse_status(&sx, &sy) != 0) {
+      }
+    }
+    last_x = mx;
+    last_y = my;
   }
   if (cursor_shown) hidemouse();
 }

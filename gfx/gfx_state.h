@@ -169,15 +169,25 @@ void set_video_resolution(int width, int height);
 // Colour argument -> pixel value of the current colour map; sets `xor_mode` from bit
 // 0x2000; 0xC868 means `fg_color`. Before any graphics mode the result is 0.
 int gfx_get_color(int color);
-// Its body, inlined where a pixel is plotted.
-inline int translate_color(int color) {
+// Its result, and the `xor_mode` it sets, without setting it.
+struct DeviceColour {
+  int pixel;
+  bool xor_mode;
+};
+inline DeviceColour device_colour(int color) {
   uint16_t c = static_cast<uint16_t>(color);
-  _gfx.xor_mode = (c & kXorColor) ? 1 : 0;
+  const bool xor_mode = (c & kXorColor) != 0;
   c = static_cast<uint16_t>(c & ~kXorColor);
   const uint16_t index = c == kCurrentColor ? _gfx.view.fg_color : c;
   // No map before the first graphics mode: 0 stays inside every layout's mask tables.
-  if (_gfx_color_table == nullptr) return 0;
-  return _gfx_color_table[index & 0x0F];
+  if (_gfx_color_table == nullptr) return {0, xor_mode};
+  return {_gfx_color_table[index & 0x0F], xor_mode};
+}
+// Its body, inlined where a pixel is plotted.
+inline int translate_color(int color) {
+  const DeviceColour d = device_colour(color);
+  _gfx.xor_mode = d.xor_mode ? 1 : 0;
+  return d.pixel;
 }
 // 1 when the graphics cursor lies inside the viewport (edges included).
 int _in_viewport();

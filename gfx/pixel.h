@@ -143,12 +143,33 @@ inline void _end_ega_draw() {
   }
 }
 
+// Where put_pel sets a pixel, as the library's state gives it: the viewport, the address
+// method (the low byte of `ram_type`) with its pixel format flags, the row length of the
+// planar layout and the video segment.
+struct PelTarget {
+  int16_t x1, y1, x2, y2;
+  uint16_t ram_type;
+  uint16_t bytes_per_row;
+  uint16_t seg;
+};
+[[gnu::always_inline]] inline PelTarget pel_target() {
+  const ViewBlock& v = _gfx.view;
+  return {v.view_x1, v.view_y1, v.view_x2, v.view_y2, _gfx.ram_type, _gfx.bytes_per_row,
+          _gfx.video_seg};
+}
+// Whether ram_address knows the address method (see there).
+inline bool known_address_method(uint16_t ram_type) {
+  const uint8_t method = static_cast<uint8_t>(ram_type);
+  return method == 0 || method == 2 || method == 4 || method == 6;
+}
+
 // The address methods of $xy_to_ram and $clip_xy_to_ram.
-[[gnu::always_inline]] inline RamAddr ram_address(int16_t x, int16_t y) {
+[[gnu::always_inline]] inline RamAddr ram_address(int16_t x, int16_t y, uint16_t ram_type,
+                                                  uint16_t bytes_per_row) {
   const uint16_t ux = static_cast<uint16_t>(x);
   const uint16_t uy = static_cast<uint16_t>(y);
-  const uint8_t flags = static_cast<uint8_t>(_gfx.ram_type >> 8);
-  switch (_gfx.ram_type & 0xFF) {
+  const uint8_t flags = static_cast<uint8_t>(ram_type >> 8);
+  switch (ram_type & 0xFF) {
     case 0:
       return {static_cast<uint16_t>(((uy & 1) << 13) + 80 * (uy >> 1) + (ux >> 2)), flags,
               Layout::bit2};
@@ -156,7 +177,7 @@ inline void _end_ega_draw() {
       return {static_cast<uint16_t>(((uy & 1) << 13) + 80 * (uy >> 1) + (ux >> 3)), flags,
               Layout::bit1};
     case 4:
-      return {static_cast<uint16_t>(_gfx.bytes_per_row * uy + (ux >> 3)), flags, Layout::planar};
+      return {static_cast<uint16_t>(bytes_per_row * uy + (ux >> 3)), flags, Layout::planar};
     case 6:
       return {static_cast<uint16_t>(((uy & 3) << 13) + 90 * (uy >> 2) + (ux >> 3)), flags,
               Layout::bit1};
@@ -166,20 +187,22 @@ inline void _end_ega_draw() {
       no_init();
   }
 }
-
-[[gnu::always_inline]] inline RamAddr clip_ram_address(int16_t x, int16_t y) {
-  const ViewBlock& v = _gfx.view;
-  if (x > v.view_x2 || x < v.view_x1 || y < v.view_y1 || y > v.view_y2)
-    return {0, 0, Layout::outside};
-  return ram_address(x, y);
+[[gnu::always_inline]] inline RamAddr ram_address(int16_t x, int16_t y) {
+  return ram_address(x, y, _gfx.ram_type, _gfx.bytes_per_row);
 }
 
-// _put_pel's body, with the installed address routine called directly when it is the
-// clipping one (as it is unless a program turned clipping off); `xor_mode` is
-// _gfx.xor_mode.
-[[gnu::always_inline]] inline int put_pel(int16_t x, int16_t y, int colour, bool xor_mode) {
-  const RamAddr a = $$xy_to_ram == $clip_xy_to_ram ? clip_ram_address(x, y) : $$xy_to_ram(x, y);
-  const uint16_t seg = _gfx.video_seg;
+[[gnu::always_inline]] inline RamAddr clip_ram_address(const PelTarget& t, int16_t x, int16_t y) {
+  if (x > t.x2 || x < t.x1 || y < t.y1 || y > t.y2) return {0, 0, Layout::outside};
+  return ram_address(x, y, t.ram_type, t.bytes_per_row);
+}
+[[gnu::always_inline]] inline RamAddr clip_ram_address(int16_t x, int16_t y) {
+  return clip_ram_address(pel_target(), x, y);
+}
+
+// The pixel at an address put_pel has found: the graphics controller's bit mask and a
+// latch load and store on the planar layout, a read-modify-write of the byte on the others.
+[[gnu::always_inline]] inline int put_pel_at(const RamAddr& a, uint16_t seg, int16_t x,
+                                             int colour, bool xor_mode) {
   uint8_t mask, bits;
   switch (a.layout) {
     case Layout::outside:
@@ -203,6 +226,14 @@ inline void _end_ega_draw() {
   return 1;
 }
 
+// _put_pel's body, with the installed address routine called directly when it is the
+// clipping one (as it is unless a program turned clipping off); `xor_mode` is
+// _gfx.xor_mode.
+[[gnu::always_inline]] inline int put_pel(int16_t x, int16_t y, int colour, bool xor_mode) {
+  const RamAddr a = $$xy_to_ram == $clip_xy_to_ram ? clip_ram_address(x, y) : $$xy_to_ram(x, y);
+  return put_pel_at(a, _gfx.video_seg, x, colour, xor_mode);
+}
+
 // The rest of _pset_words after the reader: the colour word, the set-up, the pixel at
 // the graphics cursor and the clean-up. The mode and the XOR flag are read once: the
 // pixel's stores reach the machine through pointers the compiler cannot tell from
@@ -217,25 +248,104 @@ inline void _end_ega_draw() {
   return written;
 }
 
-// pset(x, y, colour) with doubles: what _pset_words does with their words. Taken inline
-// when the float reader is installed and x is no marker (an absolute point, read as the
-// reader reads it); otherwise the words go to _pset_words. The doubles stay doubles
-// all the way: no words are stored, so no wide load reads back narrower stores.
+// pset(x, y, colour) with doubles, as _pset_words does it with their words, for a loop
+// that plots a point a cycle. The library's state that each pset reads (the reader, the
+// view, the address routine, method and segment, the mode, the colour map) is read
+// once, when the plotter is made; it plots as pset does for as long as nothing but its
+// own plotting runs the library in between (a loop makes a new one after anything else
+// it calls). A point is plotted inline when the float reader and the clipping address
+// routine are installed and x is no marker (an absolute point, read as the reader reads
+// it); its words go to _pset_words otherwise. The doubles stay doubles all the way: no
+// words are stored, so no wide load reads back narrower stores.
 int _pset_flt_words(double x, double y, uint16_t colour);
-[[gnu::always_inline]] inline int pset_flt(double x, double y, uint16_t colour) {
+class FloatPlotter {
+ public:
+  [[gnu::always_inline]] explicit FloatPlotter(uint16_t colour)
+      : s_{_gfx.view.x_scale,
+           _gfx.view.y_scale,
+           pel_target(),
+           _gfx.view.org_x,
+           _gfx.view.org_y,
+           colour,
+           device_colour(colour)},
+        inline_(_gfx.view.get_pt_fcn == _get_flt_pt && $$xy_to_ram == $clip_xy_to_ram &&
+                known_address_method(s_.target.ram_type)),
+        ega_(_gfx.video_mode >= kFirstEgaMode) {}
+
+  // Calls f once with a callable that plots a point (x, y) and returns what pset
+  // returns; its type fixes the address method and the EGA/VGA bracket for each of the
+  // screens of the BIOS modes (the graphics controller's for the EGA/VGA ones only), so
+  // that a loop run inside f tests neither per point.
+  template <class F>
+  [[gnu::always_inline]] void visit(F&& f) const {
+    if (inline_) {
+      const uint8_t method = static_cast<uint8_t>(s_.target.ram_type);
+      if (method == 0 && !ega_) return f(At<0, false>{s_});
+      if (method == 2 && !ega_) return f(At<2, false>{s_});
+      if (method == 6 && !ega_) return f(At<6, false>{s_});
+      if (method == 4 && ega_) return f(At<4, true>{s_});
+    }
+    f([this](double x, double y) { return plot(x, y); });
+  }
+
+  // One point, the method and bracket as this plotter found them.
+  [[gnu::always_inline]] int plot(double x, double y) const {
+    if (!inline_ || is_marker(x)) return _pset_flt_words(x, y, s_.colour_word);
+    return plot_at(s_, x, y, s_.target.ram_type, ega_);
+  }
+
+ private:
+  struct State {
+    double x_scale, y_scale;
+    PelTarget target;
+    int16_t org_x, org_y;
+    uint16_t colour_word;
+    DeviceColour colour;
+  };
+
+  template <uint8_t kMethod, bool kEga>
+  struct At {
+    State s;
+    [[gnu::always_inline]] int operator()(double x, double y) const {
+      if (is_marker(x)) return _pset_flt_words(x, y, s.colour_word);
+      return plot_at(s, x, y, static_cast<uint16_t>((s.target.ram_type & 0xFF00) | kMethod),
+                     kEga);
+    }
+  };
+
   // Both markers lie below -2e5, so a point above that is none: one compare for the
   // orbit's points instead of two of 64-bit patterns.
-  const uint64_t xb = __builtin_bit_cast(uint64_t, x);
-  if (_gfx.view.get_pt_fcn != _get_flt_pt ||
-      (!(x > kFltMarkerBound) && (xb == kFltCurPtBits || xb == kFltRelPtBits)))
-    return _pset_flt_words(x, y, colour);
-  CursorBlock& c = *gfx_crsr;
-  c.crsr_fx = x;
-  c.crsr_fy = y;
-  const ViewBlock& v = _gfx.view;
-  c.crsr_x = add16(v.org_x, _flt_to_int(x * v.x_scale));
-  c.crsr_y = add16(v.org_y, _flt_to_int(y * v.y_scale));
-  return pset_at_cursor(colour);
+  [[gnu::always_inline]] static bool is_marker(double x) {
+    const uint64_t xb = __builtin_bit_cast(uint64_t, x);
+    return !(x > kFltMarkerBound) && (xb == kFltCurPtBits || xb == kFltRelPtBits);
+  }
+
+  // What the reader and the rest of _pset_words do for an absolute point.
+  [[gnu::always_inline]] static int plot_at(const State& s, double x, double y,
+                                            uint16_t ram_type, bool ega) {
+    CursorBlock& c = *gfx_crsr;
+    c.crsr_fx = x;
+    c.crsr_fy = y;
+    const int16_t px = add16(s.org_x, _flt_to_int(x * s.x_scale));
+    const int16_t py = add16(s.org_y, _flt_to_int(y * s.y_scale));
+    c.crsr_x = px;
+    c.crsr_y = py;
+    _gfx.xor_mode = s.colour.xor_mode ? 1 : 0;  // as the colour's translation sets it
+    if (ega) begin_ega_draw(s.colour.xor_mode);
+    PelTarget t = s.target;
+    t.ram_type = ram_type;
+    const int written = put_pel_at(clip_ram_address(t, px, py), t.seg, px, s.colour.pixel,
+                                   s.colour.xor_mode);
+    if (ega) clean_up_ega();
+    return written;
+  }
+
+  State s_;
+  bool inline_, ega_;
+};
+
+[[gnu::always_inline]] inline int pset_flt(double x, double y, uint16_t colour) {
+  return FloatPlotter(colour).plot(x, y);
 }
 
 }  // namespace gfx
