@@ -33,9 +33,11 @@ inline uint16_t mouse_status(int16_t* x, int16_t* y) {
   pc::Regs& r = detail::mouse_regs;
   r.ax = 3;
   pc::int86(detail::kMouseInt, r, r);
-  *x = static_cast<int16_t>(r.cx);
-  *y = static_cast<int16_t>(r.dx);
-  return r.bx;
+  // Read out before the stores through x and y, which could alias the block's words.
+  const uint16_t buttons = r.bx, cx = r.cx, dx = r.dx;
+  *x = static_cast<int16_t>(cx);
+  *y = static_cast<int16_t>(dx);
+  return buttons;
 }
 // Presses of `button` (0 = left) since the last query of it; only when there were
 // any, the position of the last press goes into x and y.

@@ -199,10 +199,19 @@ inline bool known_address_method(uint16_t ram_type) {
   return clip_ram_address(pel_target(), x, y);
 }
 
+// A pixel value as each layout stores it: as it is through the graphics controller,
+// filling a byte on the interleaved layouts (2 and 1 bits a pixel).
+struct PelColour {
+  uint8_t planar, bit2, bit1;
+};
+inline PelColour pel_colour(int colour) {
+  return {static_cast<uint8_t>(colour), med_res_fill(colour), hi_res_fill(colour)};
+}
+
 // The pixel at an address put_pel has found: the graphics controller's bit mask and a
 // latch load and store on the planar layout, a read-modify-write of the byte on the others.
 [[gnu::always_inline]] inline int put_pel_at(const RamAddr& a, uint16_t seg, int16_t x,
-                                             int colour, bool xor_mode) {
+                                             const PelColour& colour, bool xor_mode) {
   uint8_t mask, bits;
   switch (a.layout) {
     case Layout::outside:
@@ -210,16 +219,16 @@ inline bool known_address_method(uint16_t ram_type) {
     case Layout::planar:
       gc_write(kGcBitMask, $hi_res_pel_mask[x & 7]);
       (void)pc::peekb(seg, a.offset);  // latch load
-      pc::pokeb(seg, a.offset, static_cast<uint8_t>(colour));
+      pc::pokeb(seg, a.offset, colour.planar);
       return 1;
     case Layout::bit2:
       mask = $med_res_pel_mask[x & 3];
-      bits = med_res_fill(colour);
+      bits = colour.bit2;
       break;
     case Layout::bit1:
     default:
       mask = $hi_res_pel_mask[x & 7];
-      bits = hi_res_fill(colour);
+      bits = colour.bit1;
       break;
   }
   pc::pokeb(seg, a.offset, merge_bits(pc::peekb(seg, a.offset), mask, bits, xor_mode));
@@ -231,7 +240,7 @@ inline bool known_address_method(uint16_t ram_type) {
 // _gfx.xor_mode.
 [[gnu::always_inline]] inline int put_pel(int16_t x, int16_t y, int colour, bool xor_mode) {
   const RamAddr a = $$xy_to_ram == $clip_xy_to_ram ? clip_ram_address(x, y) : $$xy_to_ram(x, y);
-  return put_pel_at(a, _gfx.video_seg, x, colour, xor_mode);
+  return put_pel_at(a, _gfx.video_seg, x, pel_colour(colour), xor_mode);
 }
 
 // The rest of _pset_words after the reader: the colour word, the set-up, the pixel at
@@ -264,10 +273,12 @@ class FloatPlotter {
       : s_{_gfx.view.x_scale,
            _gfx.view.y_scale,
            pel_target(),
+           Spans(pel_target()),
            _gfx.view.org_x,
            _gfx.view.org_y,
            colour,
-           device_colour(colour)},
+           device_colour(colour),
+           pel_colour(device_colour(colour).pixel)},
         inline_(_gfx.view.get_pt_fcn == _get_flt_pt && $$xy_to_ram == $clip_xy_to_ram &&
                 known_address_method(s_.target.ram_type)),
         ega_(_gfx.video_mode >= kFirstEgaMode) {}
@@ -278,7 +289,7 @@ class FloatPlotter {
   // that a loop run inside f tests neither per point.
   template <class F>
   [[gnu::always_inline]] void visit(F&& f) const {
-    if (inline_) {
+    if (inline_ && !s_.colour.xor_mode) {
       const uint8_t method = static_cast<uint8_t>(s_.target.ram_type);
       if (method == 0 && !ega_) return f(At<0, false>{s_});
       if (method == 2 && !ega_) return f(At<2, false>{s_});
@@ -291,16 +302,34 @@ class FloatPlotter {
   // One point, the method and bracket as this plotter found them.
   [[gnu::always_inline]] int plot(double x, double y) const {
     if (!inline_ || is_marker(x)) return _pset_flt_words(x, y, s_.colour_word);
-    return plot_at(s_, x, y, s_.target.ram_type, ega_);
+    return plot_at(s_, x, y, s_.target.ram_type, ega_, s_.colour.xor_mode);
   }
 
  private:
+  // The viewport as an origin and a size per axis: a point is inside when its distance
+  // from the origin, taken unsigned, is below the size (each size 0 for an empty range),
+  // one compare per axis.
+  struct Spans {
+    int16_t x1, y1;
+    uint32_t width, height;
+    explicit Spans(const PelTarget& t)
+        : x1(t.x1), y1(t.y1), width(span(t.x1, t.x2)), height(span(t.y1, t.y2)) {}
+    static uint32_t span(int16_t lo, int16_t hi) {
+      return hi < lo ? 0 : static_cast<uint32_t>(hi - lo + 1);
+    }
+    [[gnu::always_inline]] bool contains(int16_t x, int16_t y) const {
+      return static_cast<uint32_t>(x - x1) < width && static_cast<uint32_t>(y - y1) < height;
+    }
+  };
+
   struct State {
     double x_scale, y_scale;
     PelTarget target;
+    Spans inside;
     int16_t org_x, org_y;
     uint16_t colour_word;
     DeviceColour colour;
+    PelColour pel;
   };
 
   template <uint8_t kMethod, bool kEga>
@@ -309,7 +338,7 @@ class FloatPlotter {
     [[gnu::always_inline]] int operator()(double x, double y) const {
       if (is_marker(x)) return _pset_flt_words(x, y, s.colour_word);
       return plot_at(s, x, y, static_cast<uint16_t>((s.target.ram_type & 0xFF00) | kMethod),
-                     kEga);
+                     kEga, false);
     }
   };
 
@@ -322,7 +351,7 @@ class FloatPlotter {
 
   // What the reader and the rest of _pset_words do for an absolute point.
   [[gnu::always_inline]] static int plot_at(const State& s, double x, double y,
-                                            uint16_t ram_type, bool ega) {
+                                            uint16_t ram_type, bool ega, bool xor_mode) {
     CursorBlock& c = *gfx_crsr;
     c.crsr_fx = x;
     c.crsr_fy = y;
@@ -330,12 +359,12 @@ class FloatPlotter {
     const int16_t py = add16(s.org_y, _flt_to_int(y * s.y_scale));
     c.crsr_x = px;
     c.crsr_y = py;
-    _gfx.xor_mode = s.colour.xor_mode ? 1 : 0;  // as the colour's translation sets it
-    if (ega) begin_ega_draw(s.colour.xor_mode);
-    PelTarget t = s.target;
-    t.ram_type = ram_type;
-    const int written = put_pel_at(clip_ram_address(t, px, py), t.seg, px, s.colour.pixel,
-                                   s.colour.xor_mode);
+    _gfx.xor_mode = xor_mode ? 1 : 0;  // as the colour's translation sets it
+    if (ega) begin_ega_draw(xor_mode);
+    const RamAddr a = s.inside.contains(px, py)
+                          ? ram_address(px, py, ram_type, s.target.bytes_per_row)
+                          : RamAddr{0, 0, Layout::outside};
+    const int written = put_pel_at(a, s.target.seg, px, s.pel, xor_mode);
     if (ega) clean_up_ega();
     return written;
   }

@@ -89,6 +89,14 @@ void Machine::fill_each_row(uint16_t seg, uint16_t off, uint8_t v, uint16_t coun
   for (int i = 0; i < opened; ++i) fill_run(open[i].a, v, open[i].n);
 }
 
+uint16_t Machine::data_segment_interrupt(uint8_t n, pc::Regs& r) {
+  pc::SegRegs s;
+  s.ds = s.es = kDataSegment;
+  if (n != 0x33) return other_interrupt(n, r, s);
+  mouse_driver.call(*this, r, s);
+  return r.flags;
+}
+
 uint16_t Machine::other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s) {
   switch (n) {
     case 0x10:

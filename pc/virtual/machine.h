@@ -85,14 +85,14 @@ class Machine {
   }
   [[gnu::always_inline]] void write_phys(uint32_t a, uint8_t v) {
     if (ega.maps(a)) {
-      note_video_written();
       ega.mem_write(a, v);
+      note_video_written();
     } else if (cga.maps(a)) {
-      note_video_written();
       cga.mem_write(a, v);
-    } else if (mono.maps(a)) {
       note_video_written();
+    } else if (mono.maps(a)) {
       mono.mem_write(a, v);
+      note_video_written();
     } else if (a < kLowMemory) {
       low[a] = v;
     } else if (a - 0xA0000u < 0x20000u) {
@@ -130,6 +130,16 @@ class Machine {
       return r.flags;
     }
     return other_interrupt(n, r, s);
+  }
+  // The same with DS and ES the program's data segment (an int86 call): the segment
+  // registers are made only for a call not answered inline.
+  [[gnu::always_inline]] uint16_t interrupt(uint8_t n, pc::Regs& r) {
+    if (n == 0x33) {
+      poll_input();
+      if (mouse_driver.answer_inline(r)) [[likely]]
+        return r.flags;
+    }
+    return data_segment_interrupt(n, r);
   }
 
   // Far pointers to the program's own data (see pc::far_ptr).
@@ -315,6 +325,8 @@ class Machine {
   bool frame_written_ = false;  // in a tick since the last frame shown
   TickState ticks_;
   uint16_t other_interrupt(uint8_t n, pc::Regs& r, pc::SegRegs& s);
+  // interrupt(n, r) past what it answers inline (the input poll of INT 33h made).
+  uint16_t data_segment_interrupt(uint8_t n, pc::Regs& r);
   void tick();
   void show_frame(TickState::Clock::time_point now);
   void sleep_until(TickState::Clock::time_point t);
@@ -349,7 +361,8 @@ void render_still(const Machine& m, Frame& out);
 
 // The key test sits on the plotting loop's hot path: inline, against the machine.
 inline bool DosConsole::key_waiting(const Machine& m) const {
-  return pending_scan_ >= 0 || !m.keyboard.empty();
+  // One test for both: the sign bit of ~pending_scan_ is clear for none.
+  return ((static_cast<uint32_t>(~pending_scan_) >> 31) | static_cast<uint32_t>(m.keyboard.size())) != 0;
 }
 inline bool DosConsole::kbhit(Machine& m) {
   m.poll_key_test();

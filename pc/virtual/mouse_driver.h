@@ -33,16 +33,19 @@ class MouseDriver {
   void install(const Machine& m, bool installed);
   bool installed() const { return installed_; }
 
-  // Function 3 (position and buttons) is the one a plotting loop calls per point.
   void int33(Machine& m, pc::Regs& r, pc::SegRegs& s) {
-    if (r.ax == 3 && installed_) {
-      r.bx = buttons_;
-      r.cx = static_cast<uint16_t>(x_);
-      r.dx = static_cast<uint16_t>(y_);
-      return;
-    }
-    call(m, r, s);
+    if (!answer_inline(r)) call(m, r, s);
   }
+  // Function 3 (position and buttons), the one a plotting loop calls per point, answered
+  // inline: false, with r as it was, for any other call (or no driver).
+  [[gnu::always_inline]] bool answer_inline(pc::Regs& r) const {
+    if (r.ax != 3 || !installed_) return false;
+    r.bx = buttons_;
+    r.cx = static_cast<uint16_t>(x_);
+    r.dx = static_cast<uint16_t>(y_);
+    return true;
+  }
+  void call(Machine& m, pc::Regs& r, pc::SegRegs& s);
 
   // Host side: the pointer in screen pixels of the displayed picture (clamped to the
   // driver's ranges), and the buttons held (MouseButton bits).
@@ -79,7 +82,6 @@ class MouseDriver {
   uint16_t text_b() const { return text_b_; }
 
  private:
-  void call(Machine& m, pc::Regs& r, pc::SegRegs& s);
   void reset(const Machine& m);
   void clamp_position();
   void button_info(pc::Regs& r, bool presses);

@@ -14,9 +14,8 @@ inline uint16_t int86x(uint8_t n, const Regs& in, Regs& out, SegRegs& s) {
 }
 
 inline uint16_t int86(uint8_t n, const Regs& in, Regs& out) {
-  SegRegs s;
-  s.ds = s.es = pcv::Machine::kDataSegment;
-  return int86x(n, in, out, s);
+  if (&out != &in) out = in;
+  return pcv::machine().interrupt(n, out);  // DS = ES = the program's data segment
 }
 
 inline uint16_t data_segment() { return pcv::Machine::kDataSegment; }
