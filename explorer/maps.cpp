@@ -1,9 +1,6 @@
 #include "explorer/maps.h"
 
-#include <cmath>
 #include <cstdint>
-
-#include "explorer/trig.h"
 
 namespace explorer {
 
@@ -25,31 +22,6 @@ void reset_parameters() {
   kamangle = kKamangleAtLoad;
   henon_a = kHenonAAtLoad;
   henon_b = kHenonBAtLoad;
-}
-
-void gingerbreadman(double* x, double* y) {
-  const double x0 = *x;
-  const double s = 1.0 - *y;
-  *x = std::fabs(x0) + s;
-  *y = x0;
-}
-
-void KAMtorus(double* x, double* y) {
-  const double x0 = *x;
-  const double t = (x0 * x0) - *y;
-  // Fresh every call: the angle may have been typed since the last point. The
-  // project's own sine and cosine, so that every build follows the same orbit.
-  const double sa = sine(kamangle);
-  const double ca = cosine(kamangle);
-  *x = (sa * t) + (ca * x0);
-  *y = (sa * x0) - (ca * t);
-}
-
-void henonstrange(double* x, double* y) {
-  const double x0 = *x;
-  const double q = (x0 * henon_a) * x0;
-  *x = (*y + 1.0) - q;
-  *y = henon_b * x0;
 }
 
 }  // namespace explorer

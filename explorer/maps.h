@@ -27,3 +27,5 @@ void KAMtorus(double* x, double* y);
 void henonstrange(double* x, double* y);
 
 }  // namespace explorer
+
+#include "explorer/maps_inline.h"  // their definitions

@@ -1,6 +1,7 @@
 #include "explorer/plot.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "explorer/console.h"
 #include "explorer/mouse.h"
@@ -20,6 +21,22 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kPointColor = 3;
 
+// Calls f with `map` as a callable: for a map of maps.h (the build names them in
+// MAPX_MAP_FUNCTIONS) one whose type is the map, so that its inline formula is compiled
+// into the loop; the pointer for any other, and in a build for size.
+template <MapFn... kKnown, class F>
+void with_known_map(MapFn map, F& f) {
+  if (!((map == kKnown && (f(std::integral_constant<MapFn, kKnown>{}), true)) || ...)) f(map);
+}
+template <class F>
+void with_map(MapFn map, F&& f) {
+#if defined(MAPX_MAP_FUNCTIONS) && !defined(__OPTIMIZE_SIZE__)
+  with_known_map<MAPX_MAP_FUNCTIONS>(map, f);
+#else
+  f(map);
+#endif
+}
+
 // Where a run of points stopped: the point, the last polled position, the buttons of
 // that poll, and whether a key stopped it (before its cycle's mouse poll).
 struct Run {
@@ -32,8 +49,8 @@ struct Run {
 // Plots points, from `from` on, until a key is waiting or the mouse has moved from
 // (last_x, last_y) or a button is held. The state lives in this frame: the loop then
 // keeps it in registers and on its own stack.
-template <class Plot>
-Run points(Plot plot, MapFn map, Run from, int16_t last_x, int16_t last_y) {
+template <class Plot, class Map>
+Run points(Plot plot, Map map, Run from, int16_t last_x, int16_t last_y) {
   double x = from.x, y = from.y;
   int16_t mx = from.mx, my = from.my;
   for (;;) {
@@ -100,8 +117,11 @@ void iterate(MapFn map) {
     // Points until a key or the mouse asks for more: in between only the plotting, the
     // map and the two polls run, so the plotter made here stands for pset throughout.
     Run run{x, y, mx, my, 0, false};
-    gfx::FloatPlotter(kPointColor).visit(
-        [&](auto plot) { run = points(plot, map, run, last_x, last_y); });
+    with_map(map, [&](auto step) {
+      gfx::FloatPlotter(kPointColor).visit([&](auto plot) {
+        run = points(plot, step, run, last_x, last_y);
+      });
+    });
     x = run.x;
     y = run.y;
     mx = run.mx;

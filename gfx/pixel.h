@@ -280,7 +280,7 @@ class FloatPlotter {
            device_colour(colour),
            pel_colour(device_colour(colour).pixel)},
         inline_(_gfx.view.get_pt_fcn == _get_flt_pt && $$xy_to_ram == $clip_xy_to_ram &&
-                known_address_method(s_.target.ram_type)),
+                known_address_method(s_.target.ram_type) && !s_.inside.whole),
         ega_(_gfx.video_mode >= kFirstEgaMode) {}
 
   // Calls f once with a callable that plots a point (x, y) and returns what pset
@@ -289,6 +289,7 @@ class FloatPlotter {
   // that a loop run inside f tests neither per point.
   template <class F>
   [[gnu::always_inline]] void visit(F&& f) const {
+#ifndef __OPTIMIZE_SIZE__  // a build for size has the one callable below
     if (inline_ && !s_.colour.xor_mode) {
       const uint8_t method = static_cast<uint8_t>(s_.target.ram_type);
       if (method == 0 && !ega_) return f(At<0, false>{s_});
@@ -296,6 +297,7 @@ class FloatPlotter {
       if (method == 6 && !ega_) return f(At<6, false>{s_});
       if (method == 4 && ega_) return f(At<4, true>{s_});
     }
+#endif
     f([this](double x, double y) { return plot(x, y); });
   }
 
@@ -306,19 +308,26 @@ class FloatPlotter {
   }
 
  private:
-  // The viewport as an origin and a size per axis: a point is inside when its distance
-  // from the origin, taken unsigned, is below the size (each size 0 for an empty range),
-  // one compare per axis.
+  // The viewport as an origin and a size per axis: a point is inside when its 16-bit
+  // distance from the origin, taken unsigned, is below the size (0 for an empty range),
+  // one compare per axis. A range of all 65536 values has no 16-bit size: such a
+  // viewport is left to pset.
   struct Spans {
-    int16_t x1, y1;
-    uint32_t width, height;
+    uint16_t x1, y1;
+    uint16_t width, height;
+    bool whole;  // some range of all 65536 values
     explicit Spans(const PelTarget& t)
-        : x1(t.x1), y1(t.y1), width(span(t.x1, t.x2)), height(span(t.y1, t.y2)) {}
+        : x1(static_cast<uint16_t>(t.x1)),
+          y1(static_cast<uint16_t>(t.y1)),
+          width(static_cast<uint16_t>(span(t.x1, t.x2))),
+          height(static_cast<uint16_t>(span(t.y1, t.y2))),
+          whole(span(t.x1, t.x2) > 0xFFFF || span(t.y1, t.y2) > 0xFFFF) {}
     static uint32_t span(int16_t lo, int16_t hi) {
       return hi < lo ? 0 : static_cast<uint32_t>(hi - lo + 1);
     }
     [[gnu::always_inline]] bool contains(int16_t x, int16_t y) const {
-      return static_cast<uint32_t>(x - x1) < width && static_cast<uint32_t>(y - y1) < height;
+      return static_cast<uint16_t>(static_cast<uint16_t>(x) - x1) < width &&
+             static_cast<uint16_t>(static_cast<uint16_t>(y) - y1) < height;
     }
   };
 

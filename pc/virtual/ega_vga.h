@@ -412,6 +412,7 @@ class EgaVga {
   uint8_t pipeline_ = 0;  // write mode x 4 + logical function, or one of these:
   static constexpr uint8_t kDropWrite = 16;   // the EGA's undefined write mode 3
   static constexpr uint8_t kPlainWrite = 17;  // mode 0 replace, no rotation, no set/reset
+  static constexpr uint8_t kPixelWrite = 8;   // mode 2 replace
   bool read_compare_ = false;
   uint8_t rotate_ = 0;
   uint32_t set_reset32_ = 0, set_reset_enabled32_ = 0, enable_set_reset32_ = 0;
@@ -462,9 +463,14 @@ inline bool EgaVga::pipeline_out(uint8_t v, uint32_t& out) const {
   };
   // Write mode 3: set/reset under the rotated byte and the bit mask.
   auto mode3_mask = [&] { return all_planes(rotated(v)) & bit_mask32_; };
-  // One dispatch on write mode and logical function together, the plain store (write
-  // mode 0, replace, nothing rotated or set) of the BIOS and of block copies among them:
-  // a test for it first would cost every other write, the plotting loop's among them.
+  // The plotting loop's write (write mode 2, replace: a pixel through the bit mask) is
+  // tested for first; then one dispatch on write mode and logical function together,
+  // the plain store (write mode 0, replace, nothing rotated or set) of the BIOS and of
+  // block copies among them.
+  if (pipeline_ == kPixelWrite) [[likely]] {
+    out = blend<0>(spread_planes(v), bit_mask32_);
+    return true;
+  }
   switch (pipeline_) {
     case kPlainWrite: out = blend<0>(all_planes(v), bit_mask32_); return true;
     case 0: out = blend<0>(mode0(), bit_mask32_); return true;
