@@ -66,7 +66,8 @@ inline uint8_t hi_res_fill(int colour) { return $hi_res_color_mask[colour & 1]; 
 
 // A byte of the interleaved layouts with the colour bits under mask replaced, or XORed.
 inline uint8_t merge_bits(uint8_t b, uint8_t mask, uint8_t bits, bool xor_mode) {
-  return static_cast<uint8_t>(xor_mode ? b ^ (bits & mask) : (b & ~mask) | (bits & mask));
+  // Replacing: b's bits that differ from bits are flipped where the mask is set.
+  return static_cast<uint8_t>(xor_mode ? b ^ (bits & mask) : b ^ ((b ^ bits) & mask));
 }
 
 // Masked byte combining of a source byte with a video byte (mask 1 bits change), numbered

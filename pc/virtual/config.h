@@ -88,15 +88,15 @@ constexpr bool adapters_indexed() {
 }
 static_assert(adapters_indexed(), "every Adapter has exactly one row in kAdapters");
 
-// Whether some row fits the CGA beside the monochrome card. None does: the memory
-// dispatch relies on it, testing the CGA's range before the monochrome card's.
-constexpr bool cga_alongside_mono() {
+// Whether some row fits the CGA beside another card. None does: the memory dispatch
+// relies on it, testing the CGA's range before the other cards'.
+constexpr bool cga_alongside_another() {
   for (const AdapterInfo& a : kAdapters)
-    if (a.cards.cga && a.cards.mono) return true;
+    if (a.cards.cga && (a.cards.mono || a.cards.ega)) return true;
   return false;
 }
-static_assert(!cga_alongside_mono(),
-              "a CGA beside a monochrome card needs the memory dispatch's order mended");
+static_assert(!cga_alongside_another(),
+              "a CGA beside another card needs the memory dispatch's order mended");
 
 const AdapterInfo& adapter_info(Adapter a);
 

@@ -74,21 +74,21 @@ class Machine {
   // Each card decodes one contiguous range, empty when the card is absent; the EGA/VGA
   // comes first, then the monochrome card, then the CGA. Low memory lies below all.
   // Inlined wherever a byte is peeked or poked: the plotting loop does both per point.
-  // No machine fits the CGA beside the monochrome card (cga_alongside_mono), so the two
-  // never both decode an address and the CGA is tested before it: a CGA machine's
-  // plotting loop then skips a test of a card it lacks on each access.
+  // No machine fits the CGA beside another card (cga_alongside_another), so the CGA
+  // never decodes an address another card does and is tested first: a CGA machine's
+  // plotting loop then tests no card it lacks, and meets none of the EGA/VGA's code.
   [[gnu::always_inline]] uint8_t read_phys(uint32_t a) {
-    if (ega.maps(a)) return ega.mem_read(a);
     if (cga.maps(a)) return cga.mem_read(a);
+    if (ega.maps(a)) return ega.mem_read(a);
     if (mono.maps(a)) return mono.mem_read(a);
     return a < kLowMemory ? low[a] : 0xFF;
   }
   [[gnu::always_inline]] void write_phys(uint32_t a, uint8_t v) {
-    if (ega.maps(a)) {
-      ega.mem_write(a, v);
-      note_video_written();
-    } else if (cga.maps(a)) {
+    if (cga.maps(a)) {
       cga.mem_write(a, v);
+      note_video_written();
+    } else if (ega.maps(a)) {
+      ega.mem_write(a, v);
       note_video_written();
     } else if (mono.maps(a)) {
       mono.mem_write(a, v);
@@ -184,8 +184,8 @@ class Machine {
   EgaVga ega;  // EGA or VGA
 
   // The cards in the order memory decoding tries them: the EGA/VGA, the monochrome
-  // card, the CGA (read_phys tests the CGA first of the two, which decode no address
-  // in common on any machine); `f` is called on each, fitted or not. The
+  // card, the CGA (read_phys tests the CGA first, which decodes no address another
+  // card does on any machine); `f` is called on each, fitted or not. The
   // cold paths reach the cards through this walk; a new card is added here, and to
   // read_phys and write_phys.
   template <class F>
