@@ -292,6 +292,8 @@ class FloatPlotter {
   [[gnu::always_inline]] void visit(F&& f) const {
 #ifndef __OPTIMIZE_SIZE__  // a build for size has the one callable below
     if (inline_ && !s_.colour.xor_mode) {
+      // What every point's colour translation stores, stored once for the run.
+      _gfx.xor_mode = 0;
       const uint8_t method = static_cast<uint8_t>(s_.target.ram_type);
       if (method == 0 && !ega_) return f(At<0, false>{s_});
       if (method == 2 && !ega_) return f(At<2, false>{s_});
@@ -305,7 +307,7 @@ class FloatPlotter {
   // One point, the method and bracket as this plotter found them.
   [[gnu::always_inline]] int plot(double x, double y) const {
     if (!inline_ || is_marker(x)) return _pset_flt_words(x, y, s_.colour_word);
-    return plot_at(s_, x, y, s_.target.ram_type, ega_, s_.colour.xor_mode);
+    return plot_at<true>(s_, x, y, s_.target.ram_type, ega_, s_.colour.xor_mode);
   }
 
  private:
@@ -347,8 +349,9 @@ class FloatPlotter {
     State s;
     [[gnu::always_inline]] int operator()(double x, double y) const {
       if (is_marker(x)) return _pset_flt_words(x, y, s.colour_word);
-      return plot_at(s, x, y, static_cast<uint16_t>((s.target.ram_type & 0xFF00) | kMethod),
-                     kEga, false);
+      return plot_at<false>(s, x, y,
+                            static_cast<uint16_t>((s.target.ram_type & 0xFF00) | kMethod), kEga,
+                            false);
     }
   };
 
@@ -359,7 +362,9 @@ class FloatPlotter {
     return !(x > kFltMarkerBound) && (xb == kFltCurPtBits || xb == kFltRelPtBits);
   }
 
-  // What the reader and the rest of _pset_words do for an absolute point.
+  // What the reader and the rest of _pset_words do for an absolute point; the XOR flag
+  // left to the caller unless kStoreXor.
+  template <bool kStoreXor>
   [[gnu::always_inline]] static int plot_at(const State& s, double x, double y,
                                             uint16_t ram_type, bool ega, bool xor_mode) {
     CursorBlock& c = *gfx_crsr;
@@ -369,7 +374,7 @@ class FloatPlotter {
     const int16_t py = add16(s.org_y, _flt_to_int(y * s.y_scale));
     c.crsr_x = px;
     c.crsr_y = py;
-    _gfx.xor_mode = xor_mode ? 1 : 0;  // as the colour's translation sets it
+    if (kStoreXor) _gfx.xor_mode = xor_mode ? 1 : 0;  // as the colour's translation sets it
     if (ega) begin_ega_draw(xor_mode);
     const RamAddr a = s.inside.contains(px, py)
                           ? ram_address(px, py, ram_type, s.target.bytes_per_row)

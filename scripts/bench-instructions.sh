@@ -28,10 +28,11 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/bench-instructions.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-# The instructions callgrind counted for one benchmark at one length.
+# The instructions callgrind counted for one benchmark at one length (each
+# instruction's count kept in the output file too).
 count() {
   local name="$1" points="$2" out="$work/${1//\//_}.$2.out"
-  valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" \
+  valgrind --tool=callgrind --dump-instr=yes --callgrind-out-file="$out" "$bench" \
     --benchmark_filter="^$name/$points/" >"$work/log" 2>&1 ||
     { cat "$work/log" >&2; echo "bench-instructions: $name/$points failed" >&2; exit 1; }
   grep -q "^$name/$points/" "$work/log" ||
@@ -59,19 +60,65 @@ echo " timed benchmark's loop_over_base is the loop's speed over the baseline's)
 
 # A stall costs time, not instructions: the one the compiler can build into the loop is
 # a 16-byte load of what was just stored as two 8-byte halves (the map's x and y, the
-# poll counters), which cannot be forwarded from the stores. The plotting loop (pset,
-# the map call, key test and mouse poll, all inlined into iterate) built by GCC has no
-# 16-byte load of memory; one that appears is shown here, to be looked at (clang loads
-# the view's two scales as one, stored long before: no stall).
+# poll counters), which cannot be forwarded from the stores. Every instruction of the
+# benchmark's own program that runs once or more a point is looked at: a wide load of
+# memory among them is shown, to be looked at (it stalls when what it loads was just
+# stored in narrower parts).
+#
+# The self count of each instruction of the program, from a callgrind file written with
+# --dump-instr=yes: positions "instr line", each relative ("+n", "-n"), the same ("*")
+# or absolute; the line after a "calls=" line holds the call's inclusive cost; an
+# object's name is given once, where its number first appears.
+instruction_counts() {
+  awk -v prog="$(basename "$bench")" '
+    function num(t,   v, i) {  # decimal, or hexadecimal with 0x
+      if (t !~ /^0x/) return t + 0
+      v = 0
+      for (i = 3; i <= length(t); ++i) v = v * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1
+      return v
+    }
+    function pos(tok, prev) {
+      if (tok == "*") return prev
+      if (tok ~ /^\+/) return prev + num(substr(tok, 2))
+      if (tok ~ /^-/) return prev - num(substr(tok, 2))
+      return num(tok)
+    }
+    /^c?ob=/ {  # a called object names it too, the first time
+      id = $1; sub(/^c?ob=/, "", id)
+      if (NF > 1) { name = $2; sub(/.*\//, "", name); obj[id] = name }
+      if ($0 ~ /^ob=/) mine = (obj[id] == prog)
+      next
+    }
+    /^calls=/ { call = 1; next }
+    /^[0-9+*-]/ {
+      addr = pos($1, addr)
+      if (call) { call = 0; next }
+      if (mine && NF >= 3) n[addr] += $3
+      next
+    }
+    END { for (a in n) printf "%x %d\n", a, n[a] }' "$1"
+}
 if command -v objdump >/dev/null; then
-  wide="$(objdump -d --no-show-raw-insn -C "$bench" |
-    awk '/<explorer::iterate\(void \(\*\)\(double\*, double\*\)\)>:/,/^$/' |
-    grep -E '(movdq[au]|movup[sd]|movap[sd]|vmovdq[au]|vmovup[sd]|vmovap[sd]|padd[bwdq]|punpck[a-z]*|unpck[a-z]*)[[:space:]]+-?(0x[0-9a-f]+)?\(%' || true)"
+  wide=""
+  for c in henon_mode12h henon_mode4 kam_mode12h kam_mode4; do
+    [[ "$c" =~ $filter ]] || continue
+    instruction_counts "$work/BM_points_$c.$short.out" >"$work/short.counts"
+    instruction_counts "$work/BM_points_$c.$long.out" >"$work/long.counts"
+    objdump -d --no-show-raw-insn -C "$bench" >"$work/dis" 2>/dev/null
+    wide+="$(awk -v n=$((long - short)) '
+      FILENAME ~ /short/ { a[$1] = $2; next }
+      FILENAME ~ /long/ { if (($2 - a[$1]) / n >= 0.5) hot[$1] = 1; next }
+      {
+        addr = $1; sub(/:$/, "", addr)
+        if (addr in hot && $0 ~ /(movdq[au]|movup[sd]|movap[sd]|padd[bwdq]|punpck[a-z]*|unpck[a-z]*)[[:space:]]+-?(0x[0-9a-f]+)?\(%/)
+          print "  '"$c"': " $0
+      }' "$work/short.counts" "$work/long.counts" "$work/dis")"
+  done
   if [[ -n "$wide" ]]; then
-    echo "wide loads of memory in explorer::iterate: a stall when what one loads was just"
-    echo "stored in narrower parts (x and y, counters); harmless of data stored long before:"
+    echo "wide loads of memory run each point: a stall when what one loads was just stored"
+    echo "in narrower parts (x and y, counters); harmless of data stored long before:"
     echo "$wide"
   else
-    echo "wide loads of memory in explorer::iterate: none"
+    echo "wide loads of memory run each point: none"
   fi
 fi
