@@ -144,20 +144,6 @@ inline void _end_ega_draw() {
   }
 }
 
-// Where put_pel sets a pixel, as the library's state gives it: the viewport, the address
-// method (the low byte of `ram_type`) with its pixel format flags, the row length of the
-// planar layout and the video segment.
-struct PelTarget {
-  int16_t x1, y1, x2, y2;
-  uint16_t ram_type;
-  uint16_t bytes_per_row;
-  uint16_t seg;
-};
-[[gnu::always_inline]] inline PelTarget pel_target() {
-  const ViewBlock& v = _gfx.view;
-  return {v.view_x1, v.view_y1, v.view_x2, v.view_y2, _gfx.ram_type, _gfx.bytes_per_row,
-          _gfx.video_seg};
-}
 // Whether ram_address knows the address method (see there).
 inline bool known_address_method(uint16_t ram_type) {
   const uint8_t method = static_cast<uint8_t>(ram_type);
@@ -192,12 +178,11 @@ inline bool known_address_method(uint16_t ram_type) {
   return ram_address(x, y, _gfx.ram_type, _gfx.bytes_per_row);
 }
 
-[[gnu::always_inline]] inline RamAddr clip_ram_address(const PelTarget& t, int16_t x, int16_t y) {
-  if (x > t.x2 || x < t.x1 || y < t.y1 || y > t.y2) return {0, 0, Layout::outside};
-  return ram_address(x, y, t.ram_type, t.bytes_per_row);
-}
 [[gnu::always_inline]] inline RamAddr clip_ram_address(int16_t x, int16_t y) {
-  return clip_ram_address(pel_target(), x, y);
+  const ViewBlock& v = _gfx.view;
+  if (x > v.view_x2 || x < v.view_x1 || y < v.view_y1 || y > v.view_y2)
+    return {0, 0, Layout::outside};
+  return ram_address(x, y);
 }
 
 // A pixel value as each layout stores it: as it is through the graphics controller,
@@ -273,15 +258,17 @@ class FloatPlotter {
   [[gnu::always_inline]] explicit FloatPlotter(uint16_t colour)
       : s_{_gfx.view.x_scale,
            _gfx.view.y_scale,
-           pel_target(),
-           Spans(pel_target()),
+           _gfx.ram_type,
+           _gfx.bytes_per_row,
+           _gfx.video_seg,
+           Spans(_gfx.view),
            _gfx.view.org_x,
            _gfx.view.org_y,
            colour,
            device_colour(colour),
            pel_colour(device_colour(colour).pixel)},
         inline_(_gfx.view.get_pt_fcn == _get_flt_pt && $$xy_to_ram == $clip_xy_to_ram &&
-                known_address_method(s_.target.ram_type) && !s_.inside.whole),
+                known_address_method(s_.ram_type) && !s_.inside.whole),
         ega_(_gfx.video_mode >= kFirstEgaMode) {}
 
   // Calls f once with a callable that plots a point (x, y) and returns what pset
@@ -294,7 +281,7 @@ class FloatPlotter {
     if (inline_ && !s_.colour.xor_mode) {
       // What every point's colour translation stores, stored once for the run.
       _gfx.xor_mode = 0;
-      const uint8_t method = static_cast<uint8_t>(s_.target.ram_type);
+      const uint8_t method = static_cast<uint8_t>(s_.ram_type);
       if (method == 0 && !ega_) return f(At<0, false>{s_});
       if (method == 2 && !ega_) return f(At<2, false>{s_});
       if (method == 6 && !ega_) return f(At<6, false>{s_});
@@ -307,7 +294,7 @@ class FloatPlotter {
   // One point, the method and bracket as this plotter found them.
   [[gnu::always_inline]] int plot(double x, double y) const {
     if (!inline_ || is_marker(x)) return _pset_flt_words(x, y, s_.colour_word);
-    return plot_at<true>(s_, x, y, s_.target.ram_type, ega_, s_.colour.xor_mode);
+    return plot_at<true>(s_, x, y, s_.ram_type, ega_, s_.colour.xor_mode);
   }
 
  private:
@@ -319,12 +306,12 @@ class FloatPlotter {
     uint16_t x1, y1;
     uint16_t width, height;
     bool whole;  // some range of all 65536 values
-    explicit Spans(const PelTarget& t)
-        : x1(static_cast<uint16_t>(t.x1)),
-          y1(static_cast<uint16_t>(t.y1)),
-          width(static_cast<uint16_t>(span(t.x1, t.x2))),
-          height(static_cast<uint16_t>(span(t.y1, t.y2))),
-          whole(span(t.x1, t.x2) > 0xFFFF || span(t.y1, t.y2) > 0xFFFF) {}
+    explicit Spans(const ViewBlock& v)
+        : x1(static_cast<uint16_t>(v.view_x1)),
+          y1(static_cast<uint16_t>(v.view_y1)),
+          width(static_cast<uint16_t>(span(v.view_x1, v.view_x2))),
+          height(static_cast<uint16_t>(span(v.view_y1, v.view_y2))),
+          whole(span(v.view_x1, v.view_x2) > 0xFFFF || span(v.view_y1, v.view_y2) > 0xFFFF) {}
     static uint32_t span(int16_t lo, int16_t hi) {
       return hi < lo ? 0 : static_cast<uint32_t>(hi - lo + 1);
     }
@@ -336,7 +323,8 @@ class FloatPlotter {
 
   struct State {
     double x_scale, y_scale;
-    PelTarget target;
+    uint16_t ram_type;  // the address method and pixel format flags
+    uint16_t bytes_per_row, seg;
     Spans inside;
     int16_t org_x, org_y;
     uint16_t colour_word;
@@ -349,9 +337,8 @@ class FloatPlotter {
     State s;
     [[gnu::always_inline]] int operator()(double x, double y) const {
       if (is_marker(x)) return _pset_flt_words(x, y, s.colour_word);
-      return plot_at<false>(s, x, y,
-                            static_cast<uint16_t>((s.target.ram_type & 0xFF00) | kMethod), kEga,
-                            false);
+      return plot_at<false>(s, x, y, static_cast<uint16_t>((s.ram_type & 0xFF00) | kMethod),
+                            kEga, false);
     }
   };
 
@@ -376,10 +363,9 @@ class FloatPlotter {
     c.crsr_y = py;
     if (kStoreXor) _gfx.xor_mode = xor_mode ? 1 : 0;  // as the colour's translation sets it
     if (ega) begin_ega_draw(xor_mode);
-    const RamAddr a = s.inside.contains(px, py)
-                          ? ram_address(px, py, ram_type, s.target.bytes_per_row)
-                          : RamAddr{0, 0, Layout::outside};
-    const int written = put_pel_at(a, s.target.seg, px, s.pel, xor_mode);
+    const RamAddr a = s.inside.contains(px, py) ? ram_address(px, py, ram_type, s.bytes_per_row)
+                                                : RamAddr{0, 0, Layout::outside};
+    const int written = put_pel_at(a, s.seg, px, s.pel, xor_mode);
     if (ega) clean_up_ega();
     return written;
   }
