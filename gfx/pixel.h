@@ -354,11 +354,13 @@ class FloatPlotter {
   template <bool kStoreXor>
   [[gnu::always_inline]] static int plot_at(const State& s, double x, double y,
                                             uint16_t ram_type, bool ega, bool xor_mode) {
+    // Each world coordinate stored beside its own conversion: stored together, the two
+    // were first packed into one register for a 16-byte store, two instructions more.
     CursorBlock& c = *gfx_crsr;
-    c.crsr_fx = x;
-    c.crsr_fy = y;
     const int16_t px = add16(s.org_x, _flt_to_int(x * s.x_scale));
+    c.crsr_fx = x;
     const int16_t py = add16(s.org_y, _flt_to_int(y * s.y_scale));
+    c.crsr_fy = y;
     c.crsr_x = px;
     c.crsr_y = py;
     if (kStoreXor) _gfx.xor_mode = xor_mode ? 1 : 0;  // as the colour's translation sets it

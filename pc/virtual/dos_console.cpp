@@ -229,15 +229,15 @@ void DosConsole::write_text(Machine& m, const char* text, size_t n) {
 
 int DosConsole::getch(Machine& m, bool echo) {
   m.poll();
-  if (pending_scan_ >= 0) {
-    const int scan = pending_scan_;
-    pending_scan_ = -1;
+  if (pending_ != 0) {
+    const int scan = pending_ - 1;
+    pending_ = 0;
     return scan;
   }
   if (!m.wait_key()) throw InputExhausted{};
   const Key k = m.keyboard.pop();
   if (k.ch == 0x00 || k.ch == 0xE0) {
-    pending_scan_ = k.scan;
+    pending_ = k.scan + 1;
     return 0;
   }
   if (echo) out(m, k.ch);
@@ -252,7 +252,7 @@ int DosConsole::getline(Machine& m, char* buf, int size) {
     bool& on;
     ~Done() { on = false; }
   } done{reading_line_};  // however the line ends, the end of input included
-  pending_scan_ = -1;  // half an extended key is no text
+  pending_ = 0;  // half an extended key is no text
   int length = 0;
   for (;;) {
     if (!m.wait_key()) {

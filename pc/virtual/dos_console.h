@@ -82,7 +82,9 @@ class DosConsole {
   std::string transcript_;
   TranscriptSink* sink_ = nullptr;
   static constexpr size_t kPiece = 4096;  // a longer line goes to the sink in pieces
-  int pending_scan_ = -1;  // second half of an extended key
+  // The second half of an extended key, its scan code plus 1 (0: none), so that the
+  // key test asks it and the queue in one test.
+  int pending_ = 0;
   bool reading_line_ = false;
 
   enum class Ansi : uint8_t { text, escape, csi };

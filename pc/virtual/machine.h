@@ -361,8 +361,7 @@ void render_still(const Machine& m, Frame& out);
 
 // The key test sits on the plotting loop's hot path: inline, against the machine.
 inline bool DosConsole::key_waiting(const Machine& m) const {
-  // One test for both: the sign bit of ~pending_scan_ is clear for none.
-  return ((static_cast<uint32_t>(~pending_scan_) >> 31) | static_cast<uint32_t>(m.keyboard.size())) != 0;
+  return (pending_ | m.keyboard.size()) != 0;
 }
 inline bool DosConsole::kbhit(Machine& m) {
   m.poll_key_test();
