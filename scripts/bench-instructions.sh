@@ -100,11 +100,11 @@ instruction_counts() {
 }
 if command -v objdump >/dev/null; then
   wide=""
+  objdump -d --no-show-raw-insn -C "$bench" >"$work/dis" 2>/dev/null
   for c in henon_mode12h henon_mode4 kam_mode12h kam_mode4; do
     [[ "$c" =~ $filter ]] || continue
     instruction_counts "$work/BM_points_$c.$short.out" >"$work/short.counts"
     instruction_counts "$work/BM_points_$c.$long.out" >"$work/long.counts"
-    objdump -d --no-show-raw-insn -C "$bench" >"$work/dis" 2>/dev/null
     wide+="$(awk -v n=$((long - short)) '
       FILENAME ~ /short/ { a[$1] = $2; next }
       FILENAME ~ /long/ { if (($2 - a[$1]) / n >= 0.5) hot[$1] = 1; next }
@@ -112,11 +112,13 @@ if command -v objdump >/dev/null; then
         addr = $1; sub(/:$/, "", addr)
         if (addr in hot && $0 ~ /(movdq[au]|movup[sd]|movap[sd]|padd[bwdq]|punpck[a-z]*|unpck[a-z]*)[[:space:]]+-?(0x[0-9a-f]+)?\(%/)
           print "  '"$c"': " $0
-      }' "$work/short.counts" "$work/long.counts" "$work/dis")"
+      }' "$work/short.counts" "$work/long.counts" "$work/dis")"$'\n'
   done
+  wide="$(grep . <<<"$wide" || true)"
   if [[ -n "$wide" ]]; then
     echo "wide loads of memory run each point: a stall when what one loads was just stored"
-    echo "in narrower parts (x and y, counters); harmless of data stored long before:"
+    echo "in narrower parts (x and y, counters); harmless of data stored long before or"
+    echo "stored as wide:"
     echo "$wide"
   else
     echo "wide loads of memory run each point: none"
