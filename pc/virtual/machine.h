@@ -227,7 +227,7 @@ class Machine {
   Frontend* frontend() const { return frontend_; }
   // Input polls so far: key tests and mouse driver calls, the clock of the program's
   // progress that headless scripts count their waits in.
-  uint64_t input_polls() const { return input_polls_; }
+  uint64_t input_polls() const { return due_polls_ - polls_to_due_; }
   uint64_t key_tests() const { return key_tests_; }
 
   // Ticks. Every polling entry point (console I/O, key tests, mouse driver calls)
@@ -236,9 +236,10 @@ class Machine {
   // poll alarm's count on the frontend's input_poll hears each one, so a frontend
   // that sets its alarm to the next count it cares about costs nothing in between.
   //
-  // An input poll is one count and one compare: against the first input poll count at
-  // which either the alarm or the countdown is due. The countdown is brought up to date
-  // with the input polls only then (and at the other polls, which are rare).
+  // An input poll is one count down, to the first input poll at which either the alarm
+  // or the countdown is due; the count of input polls follows from it. The countdown is
+  // brought up to date with the input polls only then (and at the other polls, which are
+  // rare).
   void poll() {
     sync_countdown();
     // (0: the input poll that used the last count is still being answered.)
@@ -247,7 +248,7 @@ class Machine {
     update_input_due();
   }
   void poll_input() {
-    if (++input_polls_ >= input_due_) call_frontend_and_tick();
+    if (--polls_to_due_ == 0) call_frontend_and_tick();
   }
   void poll_key_test() {
     ++key_tests_;
@@ -303,20 +304,29 @@ class Machine {
 
   Config config_;
   Frontend* frontend_ = nullptr;
-  uint64_t input_polls_ = 0;
+  // The input poll count that needs a look, and the polls left to it: 0 only while that
+  // poll is answered, so that input_polls() is their difference.
+  uint64_t due_polls_ = 1;
+  uint64_t polls_to_due_ = 1;
   uint64_t poll_alarm_ = UINT64_MAX;
-  // Not beside input_polls_: a key test counts both, and the compiler would add to the
+  // Not beside polls_to_due_: a key test counts both, and the compiler would count the
   // pair with one 16-byte load and store, the load waiting for the mouse poll's 8-byte
-  // store of input_polls_ just before.
+  // store of polls_to_due_ just before.
   uint64_t key_tests_ = 0;
   uint32_t poll_countdown_ = 1;  // polls to the next tick, as of counted_polls_ input polls
   uint64_t counted_polls_ = 0;
-  uint64_t input_due_ = 1;  // the input poll count that needs a look
   void sync_countdown() {
-    poll_countdown_ -= static_cast<uint32_t>(input_polls_ - counted_polls_);
-    counted_polls_ = input_polls_;
+    const uint64_t polls = input_polls();
+    poll_countdown_ -= static_cast<uint32_t>(polls - counted_polls_);
+    counted_polls_ = polls;
   }
-  void update_input_due() { input_due_ = std::min(poll_alarm_, input_polls_ + poll_countdown_); }
+  // The next poll needs a look when the alarm or the countdown is due at it or before.
+  void update_input_due() {
+    const uint64_t polls = input_polls();
+    const uint64_t due = std::min(poll_alarm_, polls + poll_countdown_);
+    polls_to_due_ = due > polls ? due - polls : 1;
+    due_polls_ = polls + polls_to_due_;
+  }
   void call_frontend_and_tick();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
   // A plain store: the card's register stores cannot alias it (see EgaVga::RegByte),

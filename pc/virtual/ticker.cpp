@@ -110,7 +110,7 @@ void Machine::tick() {
     interval = std::min(interval, std::max<uint32_t>(1, config_.pace / 200));
   }
   poll_countdown_ = interval;
-  counted_polls_ = input_polls_;
+  counted_polls_ = input_polls();
   update_input_due();
   t.last = slept ? Clock::now() : now;
 }
@@ -119,7 +119,7 @@ void Machine::tick() {
 // before any tick of the same poll.
 void Machine::call_frontend_and_tick() {
   sync_countdown();
-  if (input_polls_ >= poll_alarm_) frontend_->input_poll(*this);
+  if (input_polls() >= poll_alarm_) frontend_->input_poll(*this);
   sync_countdown();
   if (poll_countdown_ == 0) tick();
   update_input_due();
