@@ -291,6 +291,13 @@ class FloatPlotter {
     f([this](double x, double y) { return plot(x, y); });
   }
 
+  // Both markers lie below -2e5, so a point above that is none: one compare for the
+  // orbit's points instead of two of 64-bit patterns.
+  [[gnu::always_inline]] static bool is_marker(double x) {
+    const uint64_t xb = __builtin_bit_cast(uint64_t, x);
+    return !(x > kFltMarkerBound) && (xb == kFltCurPtBits || xb == kFltRelPtBits);
+  }
+
   // One point, the method and bracket as this plotter found them.
   [[gnu::always_inline]] int plot(double x, double y) const {
     if (!inline_ || is_marker(x)) return _pset_flt_words(x, y, s_.colour_word);
@@ -342,13 +349,6 @@ class FloatPlotter {
     }
   };
 
-  // Both markers lie below -2e5, so a point above that is none: one compare for the
-  // orbit's points instead of two of 64-bit patterns.
-  [[gnu::always_inline]] static bool is_marker(double x) {
-    const uint64_t xb = __builtin_bit_cast(uint64_t, x);
-    return !(x > kFltMarkerBound) && (xb == kFltCurPtBits || xb == kFltRelPtBits);
-  }
-
   // What the reader and the rest of _pset_words do for an absolute point; the XOR flag
   // left to the caller unless kStoreXor.
   template <bool kStoreXor>
@@ -376,8 +376,17 @@ class FloatPlotter {
   bool inline_, ega_;
 };
 
+// A single pset with doubles: only what that point needs is read (a loop makes a plotter).
 [[gnu::always_inline]] inline int pset_flt(double x, double y, uint16_t colour) {
-  return FloatPlotter(colour).plot(x, y);
+  if (_gfx.view.get_pt_fcn != _get_flt_pt || FloatPlotter::is_marker(x))
+    return _pset_flt_words(x, y, colour);
+  CursorBlock& c = *gfx_crsr;
+  c.crsr_fx = x;
+  c.crsr_fy = y;
+  const ViewBlock& v = _gfx.view;
+  c.crsr_x = add16(v.org_x, _flt_to_int(x * v.x_scale));
+  c.crsr_y = add16(v.org_y, _flt_to_int(y * v.y_scale));
+  return pset_at_cursor(colour);
 }
 
 }  // namespace gfx
