@@ -10,6 +10,7 @@
 
 #include "fault_process.h"
 #include "host_test_util.h"
+#include "x_harness.h"
 
 namespace {
 
@@ -35,19 +36,8 @@ class Server {
     s.args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
     x_ = std::make_unique<Process>(s);
     close(fds[1]);
-    std::string number;
-    char buf[16];
-    for (;;) {
-      const ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      number.append(buf, static_cast<size_t>(n));
-      if (number.find('\n') != std::string::npos) break;
-    }
-    close(fds[0]);
-    while (!number.empty() && number.back() == '\n') number.pop_back();
-    if (number.empty()) return;
-    display_ = ":" + number;
+    display_ = xharness::read_display(fds[0]);
+    if (display_.empty()) return;
     if (!window_manager) return;
     // A loaded machine can take a while to start the manager, and now and then one does
     // not come up at all: a generous limit, and another try.

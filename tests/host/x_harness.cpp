@@ -174,6 +174,21 @@ bool XServer::start_window_manager() {
   return poll_until([&] { return window_manager_running(display_); }, 10);
 }
 
+std::string read_display(int fd) {
+  std::string number;  // the display number and a newline, once the server is ready
+  char buf[16];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    number.append(buf, static_cast<size_t>(n));
+    if (number.find('\n') != std::string::npos) break;
+  }
+  close(fd);
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  return number.empty() ? "" : ":" + number;
+}
+
 void XServer::start(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -186,21 +201,8 @@ void XServer::start(const std::string& screen) {
     _exit(127);
   }
   close(fds[1]);
-  std::string number;  // the display number and a newline, once the server is ready
-  char buf[16];
-  for (;;) {
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    number.append(buf, static_cast<size_t>(n));
-    if (number.find('\n') != std::string::npos) break;
-  }
-  close(fds[0]);
-  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
-  if (!number.empty()) {
-    display_ = ":" + number;
-    return;
-  }
+  display_ = read_display(fds[0]);
+  if (!display_.empty()) return;
   if (pid_ > 0) {  // no display: reap this server before the next try
     kill(pid_, SIGKILL);
     int status = 0;

@@ -53,6 +53,9 @@ bool window_manager_running(const std::string& display);
 bool poll_until(const std::function<bool()>& done, double seconds = kStepSeconds);
 
 bool installed(const char* program);
+// The display an X server started with -displayfd names on that pipe ("" when it ends
+// first); closes the pipe.
+std::string read_display(int fd);
 // Xvfb and xdotool, without which no window test can run.
 bool can_run_windows();
 
