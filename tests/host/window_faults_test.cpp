@@ -138,8 +138,10 @@ class WindowFaults : public testing::TestWithParam<bool> {  // with a window man
   }
   // The program's window once the program runs (its transcript holds `marker`): SDL
   // may make the window again for its renderer before, so it is the one to drive then.
-  static std::string running(const Server& x, Process& p, const TempDir& dir, const std::string& marker) {
-    if (!wait_until([&] { return read_file(dir.file("t.txt")).find(marker) != std::string::npos; }, 30)) {
+  static std::string running(const Server& x, Process& p, const TempDir& dir, const std::string& marker,
+                             double seconds = 30) {
+    if (!wait_until([&] { return read_file(dir.file("t.txt")).find(marker) != std::string::npos; },
+                    seconds)) {
       ADD_FAILURE() << "the program did not start: " << read_file(dir.file("err.txt"));
       return {};
     }
@@ -226,13 +228,15 @@ TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
       TempDir dir;
       std::unique_ptr<fault_test::Load> load;
       if (loaded) load = std::make_unique<fault_test::Load>();
+      // With every core busy (and, in CI, a build beside), a sanitized start can take long.
+      const double limit = loaded ? 120 : 30;
       Process p(in_window(x, dir, kDemo, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
-      const std::string id = running(x, p, dir, "ESC to leave.");
+      const std::string id = running(x, p, dir, "ESC to leave.", limit);
       ASSERT_FALSE(id.empty());
       x.xdo("type --window " + id + " --delay 20 ab");
-      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key b") != std::string::npos; }, 30));
+      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find("key b") != std::string::npos; }, limit));
       p.signal(sig);
-      EXPECT_EQ(p.wait(30), 128 + sig) << read_file(dir.file("err.txt"));
+      EXPECT_EQ(p.wait(limit), 128 + sig) << read_file(dir.file("err.txt"));
       const std::string record = read_file(dir.file("rec.txt"));
       EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
       load.reset();
