@@ -21,7 +21,7 @@
 #include "explorer/plot.h"
 #include "gfx/gfx_state.h"
 #include "host/headless_frontend.h"
-#include "host/host_input.h"
+#include "host/live_input.h"
 #include "host/recorder.h"
 #include "host/vram_dump.h"
 #include "pc/pc.h"
@@ -108,25 +108,33 @@ class User : public pcv::Frontend {
     schedule(m);
   }
   void frame(pcv::Machine&) override {}
+  // A step's poll stands for the window's frame: its input goes in at the next poll.
   void input_poll(pcv::Machine& m) override {
     check_limit(m, limit_);
+    host::LiveInput::input_poll(m);
+    input_.deliver(m, false);
     if (input_.empty() && next_ < steps_.size() && m.input_polls() >= due_) take(m);
-    input_.deliver(m, {m.input_polls(), false});
-    m.set_poll_alarm(input_.empty() ? due_ : m.input_polls() + 1);
-    check_limit(m, limit_);
+    schedule_alarm(m);
   }
   bool wait_input(pcv::Machine& m, int) override {
     check_limit(m, limit_);
     // A program waiting for a key gets the next input at once, as from a user at the
     // window.
     if (input_.empty() && next_ < steps_.size()) take(m);
-    input_.deliver(m, {m.input_polls(), true});
-    m.set_poll_alarm(input_.empty() ? due_ : m.input_polls() + 1);
-    check_limit(m, limit_);
+    input_.deliver(m, true);
+    schedule_alarm(m);
     return next_ < steps_.size() || !input_.empty() || !m.keyboard.empty();
   }
 
  private:
+  // Input that waits goes in at the next poll; else the next step's poll is looked at.
+  void schedule_alarm(pcv::Machine& m) {
+    if (input_.empty())
+      m.set_poll_alarm(due_);
+    else
+      input_.frame(m);
+    check_limit(m, limit_);
+  }
   // The poll at which the next step comes unless a block brings it sooner; a gap of 0
   // waits for a block, but not for ever (the program may be drawing until a key).
   void schedule(const pcv::Machine& m) {
@@ -147,7 +155,7 @@ class User : public pcv::Frontend {
   const uint64_t limit_;
   size_t next_ = 0;
   uint64_t due_ = 0;
-  host::HostInput input_;
+  host::LiveInput input_;
 };
 
 pc::Regs int33(uint16_t ax, uint16_t bx = 0) {

@@ -4,11 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/options.h"
 
 namespace host {
+
+// The session's side of a row (host/run.h).
+struct Prepared;
+struct FrontendParts;
+struct LiveFrontend;
+class SessionFrontend;
 
 enum class FrontendKind : uint8_t {
   live,      // the program's own: the window natively, the page in a browser
@@ -25,16 +32,36 @@ struct FrontendRow {
   // general rule's words would not tell why (null: the general rule).
   const char* alone;
   const char* usage;  // its lines in --help (null: none of its own)
+  // Before anything starts: the input it runs or replays, read and checked, and the
+  // folders its outputs go to. Throws std::runtime_error with what is wrong.
+  Prepared (*prepare)(const Options&, const LiveFrontend*);
+  // Once the machine is built: the frontend, from the parts of the session it takes
+  // part in. Throws FrontendUnavailable when it cannot be made.
+  std::unique_ptr<SessionFrontend> (*make)(FrontendParts&, const LiveFrontend*);
+  // What it says on standard output once the session ended well (null: nothing);
+  // false when that could not be said.
+  bool (*end_report)(const Options&);
 };
 
+// The rows' parts (host/run.cpp).
+Prepared prepare_live(const Options&, const LiveFrontend*);
+Prepared prepare_headless(const Options&, const LiveFrontend*);
+Prepared prepare_tour(const Options&, const LiveFrontend*);
+std::unique_ptr<SessionFrontend> make_live(FrontendParts&, const LiveFrontend*);
+std::unique_ptr<SessionFrontend> make_scripted(FrontendParts&, const LiveFrontend*);
+bool report_tour(const Options&);
+
 inline constexpr FrontendRow kFrontends[] = {
-    {FrontendKind::live, nullptr, nullptr, true, nullptr, nullptr},
+    {FrontendKind::live, nullptr, nullptr, true, nullptr, nullptr, prepare_live, make_live,
+     nullptr},
     {FrontendKind::headless, "--headless", &Options::headless_script, false, nullptr,
-     "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"},
+     "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n",
+     prepare_headless, make_scripted, nullptr},
     {FrontendKind::tour, "--tour", &Options::tour_dir, false,
      "--tour runs its own script: it goes with neither --headless nor --record",
      "  --tour DIR         no window: the built-in tour of the three maps and a zoom,\n"
-     "                     pictures written into DIR (made if missing)\n"},
+     "                     pictures written into DIR (made if missing)\n",
+     prepare_tour, make_scripted, report_tour},
 };
 
 // The row the options choose: the one whose option is given, else the default.

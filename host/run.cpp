@@ -36,6 +36,55 @@ class HeadlessSession : public SessionFrontend {
 
 }  // namespace
 
+// ---- The rows of kFrontends ----
+
+Prepared prepare_live(const Options&, const LiveFrontend* live) {
+  Prepared p;
+  if (live != nullptr && live->replay) {
+    p.name = "script";
+    // A link can be long: its commands are parsed as they run. The page's links are
+    // records of a session still going: no closing line, and no word about it.
+    p.script = parse_script_streamed(*live->replay, p.name);
+  }
+  return p;
+}
+
+namespace {
+// A script from a file, and a word when it is a record cut short.
+Prepared script_file(const std::string& path) {
+  Prepared p{load_script(path), path, {}};
+  p.warning = cut_record(*p.script);
+  return p;
+}
+}  // namespace
+
+Prepared prepare_headless(const Options& o, const LiveFrontend*) {
+  return script_file(o.headless_script);
+}
+
+Prepared prepare_tour(const Options& o, const LiveFrontend*) {
+  // Its script names the folder: one it cannot name (a line break) makes none.
+  Prepared p{parse_script(tour_script(o.tour_dir), "built-in tour"), "the built-in tour", {}};
+  std::error_code ec;
+  std::filesystem::create_directories(o.tour_dir, ec);
+  if (ec)
+    throw std::runtime_error(o.tour_dir + ": the folder for the pictures could not be made: " +
+                             ec.message());
+  return p;
+}
+
+std::unique_ptr<SessionFrontend> make_live(FrontendParts& parts, const LiveFrontend* live) {
+  if (live == nullptr || !live->make)
+    throw FrontendUnavailable("this program has no live frontend: give it a script");
+  return live->make(parts);
+}
+
+std::unique_ptr<SessionFrontend> make_scripted(FrontendParts& parts, const LiveFrontend*) {
+  return std::make_unique<HeadlessSession>(std::move(*parts.script));
+}
+
+bool report_tour(const Options& o) { return print(tour_report(o.tour_dir)); }
+
 Session::Session(Options o, const LiveFrontend* l)
     : options(std::move(o)), row(chosen_frontend(options)), live(l) {}
 
@@ -48,38 +97,13 @@ void Session::say(const std::string& message) const {
 
 bool Session::prepare_inputs() {
   try {
-    switch (row.kind) {
-      case FrontendKind::live:
-        if (live != nullptr && live->replay) {
-          script_name = "script";
-          // A link can be long: its commands are parsed as they run.
-          script = parse_script_streamed(*live->replay, script_name);
-        }
-        break;
-      case FrontendKind::headless:
-        script_name = options.headless_script;
-        script = load_script(script_name);
-        break;
-      case FrontendKind::tour: {
-        // Its script names the folder: one it cannot name (a line break) makes none.
-        script = parse_script(tour_script(options.tour_dir), "built-in tour");
-        script_name = "the built-in tour";
-        std::error_code ec;
-        std::filesystem::create_directories(options.tour_dir, ec);
-        if (ec) {
-          say(options.tour_dir + ": the folder for the pictures could not be made: " + ec.message());
-          status = kExitUsage;
-          return false;
-        }
-        break;
-      }
-    }
+    Prepared p = row.prepare(options, live);
+    script = std::move(p.script);
+    script_name = std::move(p.name);
     // A replay builds the machine its record names.
     if (script) take_recorded_machine(*script, options);
-    // The page's links are records of a session still going: no closing line.
-    if (script && row.kind != FrontendKind::live)
-      if (const std::string cut = cut_record(*script); !cut.empty()) say(cut);
-  } catch (const ScriptError& e) {
+    if (!p.warning.empty()) say(p.warning);
+  } catch (const std::runtime_error& e) {  // a bad script, a folder not made
     say(e.what());
     status = kExitUsage;
     return false;
@@ -104,17 +128,9 @@ bool Session::build_machine() {
 
 bool Session::make_frontend() {
   try {
-    switch (row.kind) {
-      case FrontendKind::live:
-        if (live == nullptr || !live->make)
-          throw FrontendUnavailable("this program has no live frontend: give it a script");
-        frontend = live->make(*this);
-        break;
-      case FrontendKind::headless:
-      case FrontendKind::tour:
-        frontend = std::make_unique<HeadlessSession>(std::move(*script));
-        break;
-    }
+    FrontendParts parts{options, *machine, recorder.get(), *transcript, std::move(script)};
+    script.reset();
+    frontend = row.make(parts, live);
   } catch (const FrontendUnavailable& e) {
     // Nothing was recorded: leave no empty files behind.
     if (recorder) recorder->discard();
@@ -186,8 +202,7 @@ int Session::finish() {
       failed(e);
     }
   }
-  if (row.kind == FrontendKind::tour && status == 0 && !print(tour_report(options.tour_dir)))
-    status = kExitUsage;
+  if (row.end_report != nullptr && status == 0 && !row.end_report(options)) status = kExitUsage;
   frontend->finished(m, status, end);
   if (signals) signals->on_signal(nullptr);
   frontend.reset();

@@ -67,11 +67,30 @@ class SessionFrontend {
   virtual bool ended_as_recorded() const { return false; }
 };
 
+// What a frontend is handed once the machine is built: the parts of the session it
+// takes part in, and nothing of the runner's own.
+struct FrontendParts {
+  const Options& options;
+  pcv::Machine& machine;
+  Recorder* recorder;  // null: no record
+  TranscriptWriter& transcript;
+  // The script it runs, or replays before it goes live (none: live from the start).
+  std::optional<Script> script;
+};
+
+// A row's preparation: its script (none: live input only), what messages call it,
+// and a word about it to say (a record cut short), if any.
+struct Prepared {
+  std::optional<Script> script;
+  std::string name;
+  std::string warning;
+};
+
 // The program's own live frontend (the row `FrontendKind::live`): the window in the
 // executable, the page in a browser.
 struct LiveFrontend {
   // Makes it once the machine is built; throws FrontendUnavailable when it cannot.
-  std::function<std::unique_ptr<SessionFrontend>(Session&)> make;
+  std::function<std::unique_ptr<SessionFrontend>(FrontendParts&)> make;
   // A script it replays before it goes live (the page's link), parsed before anything
   // starts, as "script" in its messages.
   std::optional<std::string> replay;
@@ -89,7 +108,7 @@ struct Session {
   const LiveFrontend* live;
   int status = 0;
   RunEnd end = RunEnd::returned;
-  std::optional<Script> script;  // the script of input, for a frontend that runs one
+  std::optional<Script> script;  // the row's input, until its frontend takes it
   std::string script_name;       // what messages call it
   std::unique_ptr<pcv::Machine> machine;
   std::unique_ptr<Recorder> recorder;
@@ -101,11 +120,11 @@ struct Session {
 
   // Everything that can be wrong is found before the program starts: a bad script,
   // a folder that cannot be made, missing fonts, an unwritable record, no display.
-  bool prepare_inputs();   // the script, and the folders its outputs go to
+  bool prepare_inputs();   // the row's preparation
   bool build_machine();    // the machine and the recorder
-  bool make_frontend();    // from the table's row
+  bool make_frontend();    // the row's frontend, from the session's parts
   void run_program(const Program& program);
-  int finish();            // transcript, record, the frontend's own end; the final status
+  int finish();            // transcript, record, the row's end report, the frontend's end
 };
 
 // Runs `program` as the options say, with `live` as the live frontend, and returns the

@@ -132,13 +132,17 @@ pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h) {
 
 // ---- The program's thread ----
 
-WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& settings)
+WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& settings,
+                               std::optional<Script> replay)
     : title_(window_title(m.config().adapter)),
       paced_(m.config().pace > 0),
       recorder_(settings.recorder),
       fonts_(m.fonts),
       wanted_scale_(settings.scale),
-      input_(settings.recorder) {
+      session_input_(settings.recorder, std::move(replay), [this](pcv::Machine&) {
+        std::lock_guard lock(mu_);
+        input_waiting_ = !input_.empty();  // what came during the replay goes in now
+      }) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
@@ -215,13 +219,19 @@ void WindowFrontend::submit(const pcv::Machine& m, bool always) {
   pcv::RowSpan changed;
   if (clock_only) {
     // Only the blink clock moved: only the rows that follow it are drawn again.
-    changed = pcv::render_frame(m, work_, work_.blinking);
+    changed = render(m, work_, work_.blinking);
   } else {
-    pcv::render_frame(m, next_);
+    render(m, next_);
     changed = changed_rows(next_, work_);
     std::swap(next_, work_);
   }
   if (!changed.empty()) hand_over(changed);
+}
+
+pcv::RowSpan WindowFrontend::render(const pcv::Machine& m, pcv::Frame& f, pcv::RowSpan rows) const {
+  pcv::RowSpan changed;
+  session_input_.compose(m, [&] { changed = pcv::render_frame(m, f, rows); });
+  return changed;
 }
 
 void WindowFrontend::hand_over(pcv::RowSpan changed) {
@@ -282,8 +292,9 @@ void WindowFrontend::deliver(pcv::Machine& m, bool blocked) {
     int action = -1;
     {
       std::lock_guard lock(mu_);
-      action = input_.deliver(m, at);
-      input_waiting_ = !input_.empty();
+      action = session_input_.deliver(m, blocked);
+      // What comes during a replay waits, unlooked at, until it is over.
+      input_waiting_ = !session_input_.replaying() && !input_.empty();
     }
     if (action < 0) return;
     screenshot(m, action == kShotAsShown, at);
@@ -304,22 +315,20 @@ void WindowFrontend::hold(pcv::Machine& m) {
   check_closed();
 }
 
-// Input goes in at the program's next input poll, not in the middle of whatever the
-// tick interrupted: that is a point a headless replay can name exactly.
 void WindowFrontend::frame(pcv::Machine& m) {
   next_frame_ = Clock::now() + pcv::TickState::kFramePeriod;
   check_closed();
   if (paused_) hold(m);
   submit(m, false);
-  if (input_waiting_) m.set_poll_alarm(m.input_polls() + 1);
+  std::lock_guard lock(mu_);
+  session_input_.frame(m);
 }
 
 void WindowFrontend::input_poll(pcv::Machine& m) {
-  m.set_poll_alarm(UINT64_MAX);
-  deliver(m, false);
+  if (session_input_.input_poll(m)) deliver(m, false);
 }
 
-// Host input reaches a polling program only after a frame (above), so an idle machine
+// Host input reaches a polling program only after a frame (LiveInput), so an idle machine
 // has nothing to wake for before the next one: its short sleeps last until then,
 // which spares it most of its wake-ups. Not with input that a frame has let in (the
 // program takes it at its next poll), nor under a pace, which keeps its own schedule.
@@ -329,6 +338,7 @@ void WindowFrontend::sleep_until(Clock::time_point t) {
 
 bool WindowFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
   check_closed();
+  if (session_input_.wait_input(m, timeout_ms)) return true;
   {
     std::unique_lock lock(mu_);
     cv_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),

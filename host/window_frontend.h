@@ -17,13 +17,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/frontend_common.h"
-#include "host/host_input.h"
+#include "host/headless_frontend.h"
+#include "host/live_input.h"
 #include "host/recorder.h"
 #include "host/run.h"
 #include "pc/virtual/frame.h"
@@ -70,16 +72,22 @@ bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out);
 
 class WindowFrontend : public pcv::Frontend {
  public:
-  // Opens the window; throws NoDisplay when there is no display to open it on.
-  WindowFrontend(const pcv::Machine& m, const WindowSettings& settings);
+  // Opens the window; throws NoDisplay when there is no display to open it on. The
+  // window replays `replay` first, when given, at full speed, then goes live.
+  WindowFrontend(const pcv::Machine& m, const WindowSettings& settings,
+                 std::optional<Script> replay = std::nullopt);
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+  // Installs it on the machine (and the replay's first commands).
+  void attach(pcv::Machine& m) { session_input_.attach(m, *this); }
 
   void frame(pcv::Machine& m) override;
   bool wait_input(pcv::Machine& m, int timeout_ms) override;
   void input_poll(pcv::Machine& m) override;
   void sleep_until(std::chrono::steady_clock::time_point t) override;
+  bool watched() const override { return session_input_.watched(); }
 
   // Ends the session as closing the window does; from any thread.
   void close();
@@ -95,6 +103,8 @@ class WindowFrontend : public pcv::Frontend {
   void submit(const pcv::Machine& m, bool always);  // a new picture, if it may differ
   void hand_over(pcv::RowSpan changed);             // rows of work_ to the window
   void deliver(pcv::Machine& m, bool blocked);
+  // A frame composed for the window (see ReplayThenLive::compose).
+  pcv::RowSpan render(const pcv::Machine& m, pcv::Frame& f, pcv::RowSpan rows = {}) const;
   void hold(pcv::Machine& m);  // while paused
   void screenshot(const pcv::Machine& m, bool as_shown, InputTime at);
   void check_closed() const;
@@ -147,8 +157,9 @@ class WindowFrontend : public pcv::Frontend {
   pcv::Frame pending_;  // the picture last submitted, for the window's thread
   pcv::RowSpan pending_rows_{0, 0};  // its rows changed since the window took it
   bool pending_new_ = false;
-  HostInput input_;
-  std::atomic<bool> input_waiting_{false};
+  ReplayThenLive session_input_;  // the replay, if any: the program's thread only
+  LiveInput& input_ = session_input_.live();
+  std::atomic<bool> input_waiting_{false};  // live input waits to go in
   std::atomic<bool> paused_{false};
   std::atomic<bool> closed_{false};
   bool quit_ = false;

@@ -29,18 +29,19 @@ void report_end(const TranscriptWriter* transcript, int status) {
 
 class WindowSession : public SessionFrontend {
  public:
-  explicit WindowSession(const Session& s)
+  explicit WindowSession(FrontendParts& s)
       : window_(std::make_unique<WindowFrontend>(
-            *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder.get()})),
-        transcript_(s.transcript.get()),
-        recorder_(s.recorder.get()),
-        machine_(s.machine.get()),
+            s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder},
+            std::move(s.script))),
+        transcript_(&s.transcript),
+        recorder_(s.recorder),
+        machine_(&s.machine),
         program_thread_(std::this_thread::get_id()) {
     x11::on_connection_stuck(&WindowSession::stuck, this);
   }
   ~WindowSession() override { x11::on_connection_stuck(nullptr, nullptr); }
 
-  void attach(pcv::Machine& m) override { m.set_frontend(window_.get()); }
+  void attach(pcv::Machine& m) override { window_->attach(m); }
 
   void program_ended(pcv::Machine& m, int status, RunEnd end) override {
     if (end == RunEnd::exited) {
@@ -97,7 +98,7 @@ class WindowSession : public SessionFrontend {
   bool display_lost_ = false;
 };
 
-std::unique_ptr<SessionFrontend> make_window(Session& s) {
+std::unique_ptr<SessionFrontend> make_window(FrontendParts& s) {
   try {
     return std::make_unique<WindowSession>(s);
   } catch (const NoDisplay& e) {

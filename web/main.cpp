@@ -42,11 +42,8 @@ constexpr const char* kRecordPath = "/session.txt";
 // one, then live; the program's end goes to the page.
 class PageSession : public host::SessionFrontend {
  public:
-  explicit PageSession(host::Session& s)
-      : frontend_(s.recorder.get(),
-                  s.script ? std::make_unique<host::HeadlessFrontend>(std::move(*s.script)) : nullptr,
-                  *s.transcript),
-        transcript_(*s.transcript) {}
+  explicit PageSession(host::FrontendParts& s)
+      : frontend_(s.recorder, std::move(s.script), s.transcript), transcript_(s.transcript) {}
 
   void attach(pcv::Machine& m) override {
     frontend_.attach(m);
@@ -74,7 +71,7 @@ int main() {
     return host::kExitUsage;
   }
   host::LiveFrontend page;
-  page.make = [](host::Session& s) { return std::make_unique<PageSession>(s); };
+  page.make = [](host::FrontendParts& s) { return std::make_unique<PageSession>(s); };
   page.replay = page_text(1);
   page.report = web::page_failed;
   // A replay is its own record; a live session is recorded as it goes.

@@ -48,22 +48,16 @@ EM_JS(void, page_line_input, (int on), { Module.page.lineInput(on); });
 
 }  // namespace
 
-WebFrontend::WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay,
+WebFrontend::WebFrontend(host::Recorder* recorder, std::optional<host::Script> replay,
                          const host::TranscriptWriter& transcript)
-    : recorder_(recorder), replay_(std::move(replay)), transcript_(transcript), input_(recorder) {}
+    : recorder_(recorder),
+      transcript_(transcript),
+      input_(recorder, std::move(replay),
+             [this](pcv::Machine& m) { page_replay_done(m, transcript_); }) {}
 
 void WebFrontend::attach(pcv::Machine& m) {
   machine_ = &m;
-  if (replay_) {
-    // The replay's commands due before the first poll run as in a headless run; its
-    // alarm is kept, the frontend is this one.
-    replay_->attach(m);
-    const uint64_t alarm = m.poll_alarm();
-    m.set_frontend(this);
-    m.set_poll_alarm(alarm);
-  } else {
-    m.set_frontend(this);
-  }
+  input_.attach(m, *this);
   present(m);
 }
 
@@ -186,14 +180,14 @@ bool WebFrontend::pump(pcv::Machine& m) {
         if (paused_ || replaying()) break;  // the machine takes no input now
         if (kind == kKey) {
           pcv::Key k;
-          if (host::map_key_name(text, v[0] != 0, v[1] != 0, k)) input_.key(k);
+          if (host::map_key_name(text, v[0] != 0, v[1] != 0, k)) input_.live().key(k);
         } else if (kind == kMove) {
           // Screen pixels of the displayed picture, clamped to it.
-          input_.move(std::clamp(v[0], 0, std::max(frame_.width - 1, 0)),
+          input_.live().move(std::clamp(v[0], 0, std::max(frame_.width - 1, 0)),
                       std::clamp(v[1], 0, std::max(frame_.height - 1, 0)));
         } else if (kind == kButtons) {
           held_ = static_cast<uint8_t>(v[0] & (pcv::kLeft | pcv::kRight | pcv::kMiddle));
-          input_.buttons(held_);
+          input_.live().buttons(held_);
         }
         break;
     }
@@ -238,13 +232,7 @@ void WebFrontend::frame(pcv::Machine& m) {
       phases_known_ = 1u << phase(m);
     }
   }
-  if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
-}
-
-void WebFrontend::replay_done(pcv::Machine& m) {
-  replay_.reset();
-  page_replay_done(m, transcript_);
-  m.set_poll_alarm(m.input_polls() + 1);
+  input_.frame(m, shot_due_);
 }
 
 void WebFrontend::input_poll(pcv::Machine& m) {
@@ -252,33 +240,19 @@ void WebFrontend::input_poll(pcv::Machine& m) {
     shot_due_ = false;
     screenshot(m, {m.input_polls(), false});
   }
-  if (replay_) {
-    try {
-      replay_->input_poll(m);  // which keeps the alarm its script needs
-      return;
-    } catch (const pcv::InputExhausted&) {
-      // Where the headless run of the script ends: the page goes on live from here.
-      replay_done(m);
-    }
-  } else {
-    m.set_poll_alarm(UINT64_MAX);
-  }
-  deliver(m, false);
+  if (input_.input_poll(m)) deliver(m, false);
 }
 
 void WebFrontend::deliver(pcv::Machine& m, bool blocked) {
-  if (input_.empty()) return;
+  if (input_.live().empty()) return;
   // The driver maps positions onto text cells by the picture last composed: compose
   // the one on screen now.
   pcv::render_frame(m, frame_);
-  input_.deliver(m, {m.input_polls(), blocked});
+  input_.deliver(m, blocked);
 }
 
 bool WebFrontend::wait_input(pcv::Machine& m, int timeout_ms) {
-  if (replay_) {
-    if (replay_->wait_input(m, timeout_ms)) return true;
-    replay_done(m);  // where the headless run ends, blocked on a key
-  }
+  if (input_.wait_input(m, timeout_ms)) return true;
   blocked_ = true;
   // Once its picture is shown, a program blocked on a key changes nothing on screen
   // before the next blink phase: the frames until then are only counted, and the page

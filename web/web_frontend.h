@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/frontend_common.h"
 #include "host/headless_frontend.h"
-#include "host/host_input.h"
+#include "host/live_input.h"
 #include "host/recorder.h"
 #include "host/transcript_writer.h"
 #include "pc/virtual/frame.h"
@@ -26,7 +26,7 @@ class WebFrontend : public pcv::Frontend {
  public:
   // Records live input into `recorder` (may be null); replays `replay` first when given.
   // The page's dumps tell of the session's `transcript`.
-  WebFrontend(host::Recorder* recorder, std::unique_ptr<host::HeadlessFrontend> replay,
+  WebFrontend(host::Recorder* recorder, std::optional<host::Script> replay,
               const host::TranscriptWriter& transcript);
 
   // Installs the frontend on the machine (and the replay's first commands).
@@ -38,7 +38,7 @@ class WebFrontend : public pcv::Frontend {
   void sleep_until(std::chrono::steady_clock::time_point t) override;
   // A replay runs as fast as it can, as the headless run of its script does; live, the
   // machine idles.
-  bool watched() const override { return !replaying(); }
+  bool watched() const override { return input_.watched(); }
 
  private:
   void present(const pcv::Machine& m);
@@ -53,18 +53,16 @@ class WebFrontend : public pcv::Frontend {
   void show_changed(const pcv::Machine& m, const std::vector<uint32_t>& rgba);
   bool pump(pcv::Machine& m);
   void deliver(pcv::Machine& m, bool blocked);
-  void replay_done(pcv::Machine& m);
   void screenshot(const pcv::Machine& m, host::InputTime at);
-  bool replaying() const { return replay_ != nullptr; }
+  bool replaying() const { return input_.replaying(); }
   // render_frame (render_still for a screenshot), the driver's display note kept
   // during a replay.
   void render(const pcv::Machine& m, pcv::Frame& f, bool still = false) const;
 
   pcv::Machine* machine_ = nullptr;
   host::Recorder* recorder_;
-  std::unique_ptr<host::HeadlessFrontend> replay_;
   const host::TranscriptWriter& transcript_;
-  host::HostInput input_;
+  host::ReplayThenLive input_;
   pcv::Frame frame_;
   pcv::Frame shown_;              // the picture on the canvas
   std::vector<uint32_t> canvas_;  // the same as the canvas's RGBA bytes

@@ -213,7 +213,7 @@ class NotingFrontend : public host::SessionFrontend, public pcv::Frontend {
 
 host::LiveFrontend noting(Moments& n) {
   host::LiveFrontend live;
-  live.make = [&n](host::Session& s) {
+  live.make = [&n](host::FrontendParts& s) {
     n.had_script = s.script.has_value();
     if (s.script) n.script_commands = s.script->size();
     n.seen.push_back("make");
@@ -291,7 +291,7 @@ TEST(SessionRunner, WhatStopsASessionBeforeTheProgramStarts) {
     host::LiveFrontend live = noting(n);
     if (c.live == Live::none) live.make = nullptr;
     if (c.live == Live::unavailable) {
-      live.make = [](host::Session&) -> std::unique_ptr<host::SessionFrontend> {
+      live.make = [](host::FrontendParts&) -> std::unique_ptr<host::SessionFrontend> {
         throw host::FrontendUnavailable("no display here");
       };
     }

@@ -13,7 +13,7 @@
 
 #include "host/demo_program.h"
 #include "host/headless_frontend.h"
-#include "host/host_input.h"
+#include "host/live_input.h"
 #include "host/recorder.h"
 #include "host/vram_dump.h"
 #include "host_test_util.h"
@@ -29,39 +29,79 @@ struct Step {
   uint8_t held = 0;
 };
 
+// Steps into host input one at a time, as a hurried user gives them.
+class Steps {
+ public:
+  explicit Steps(std::vector<Step> steps) : steps_(std::move(steps)) {}
+  bool more() const { return next_ < steps_.size(); }
+  void take(host::HostInput& input) {
+    if (!more()) return;
+    const Step& s = steps_[next_++];
+    if (s.kind == Step::key)
+      input.key(*pcv::key_by_name(s.key_name));
+    else if (s.kind == Step::move)
+      input.move(s.x, s.y);
+    else
+      input.buttons(s.held);
+  }
+
+ private:
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
+
 // Takes in one step per frame and per blocked read, as a hurried user at the window.
 class HurriedUser : public pcv::Frontend {
  public:
   HurriedUser(std::vector<Step> steps, host::Recorder* r) : steps_(std::move(steps)), input_(r) {}
 
   void frame(pcv::Machine& m) override {
-    take();
-    if (!input_.empty()) m.set_poll_alarm(m.input_polls() + 1);
+    steps_.take(input_);
+    input_.frame(m);
   }
   void input_poll(pcv::Machine& m) override {
-    m.set_poll_alarm(UINT64_MAX);
-    input_.deliver(m, {m.input_polls(), false});
+    host::LiveInput::input_poll(m);
+    input_.deliver(m, false);
   }
   bool wait_input(pcv::Machine& m, int) override {
-    take();
-    input_.deliver(m, {m.input_polls(), true});
-    return next_ < steps_.size() || !input_.empty() || !m.keyboard.empty();
+    steps_.take(input_);
+    input_.deliver(m, true);
+    return steps_.more() || !input_.empty() || !m.keyboard.empty();
   }
 
  private:
-  void take() {
-    if (next_ >= steps_.size()) return;
-    const Step& s = steps_[next_++];
-    if (s.kind == Step::key)
-      input_.key(*pcv::key_by_name(s.key_name));
-    else if (s.kind == Step::move)
-      input_.move(s.x, s.y);
-    else
-      input_.buttons(s.held);
+  Steps steps_;
+  host::LiveInput input_;
+};
+
+// The same user after a replay: a script first, then the steps, which the user gives
+// from the start (a frame's step waits while the replay runs).
+class ContinuingUser : public pcv::Frontend {
+ public:
+  ContinuingUser(host::Script replay, std::vector<Step> steps, host::Recorder* r)
+      : steps_(std::move(steps)),
+        input_(r, std::move(replay), [this](pcv::Machine& m) { live_from = m.input_polls(); }) {}
+
+  void attach(pcv::Machine& m) { input_.attach(m, *this); }
+  void frame(pcv::Machine& m) override {
+    steps_.take(input_.live());
+    input_.frame(m);
   }
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  host::HostInput input_;
+  void input_poll(pcv::Machine& m) override {
+    if (input_.input_poll(m)) input_.deliver(m, false);
+  }
+  bool wait_input(pcv::Machine& m, int timeout_ms) override {
+    if (input_.wait_input(m, timeout_ms)) return true;
+    steps_.take(input_.live());
+    input_.deliver(m, true);
+    return steps_.more() || !input_.live().empty() || !m.keyboard.empty();
+  }
+  bool watched() const override { return input_.watched(); }
+  uint64_t live_from = UINT64_MAX;  // the poll where the replay ended
+
+ private:
+  Steps steps_;
+  host::ReplayThenLive input_;
 };
 
 struct Outcome {
@@ -146,6 +186,45 @@ TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
     EXPECT_TRUE(again.vram == live.vram);
     EXPECT_EQ(again.transcript, live.transcript);
     EXPECT_TRUE(replay.used_up());
+  }
+}
+
+// A replay then live input: the script's input goes in as its headless run gives it,
+// the user's (given from the start) only once the replay is over, where that run ends:
+// at a key test after the script is used up, or at a record's end, met while the
+// program polls or while it waits for a key.
+TEST(ReplayThenLive, TheUsersInputComesWhereTheReplaysRunEnds) {
+  const std::vector<Step> steps = {{Step::key, "c"}, {Step::key, "d"}, {Step::key, "esc"}};
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* replayed;  // the transcript before the user's input
+  };
+  const Case cases[] = {
+      {"used up", "key a\nwait 40\nkey b\n", "+a+b"},
+      {"an end while the program polls", "key a\nwait 25\nend\n", "+a"},
+      {"an end while it waits for a key", "wait 3\nend\n", ""},
+      {"nothing to replay", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Alone, the script's run ends where it is used up, or at its end as recorded.
+    host::HeadlessFrontend alone(host::parse_script(c.script, "script"));
+    int status = 0;
+    try {
+      run_on([&](pcv::Machine& m) { alone.attach(m); }, sketch);
+    } catch (const pcv::InputExhausted&) {
+      status = 3;
+    }
+    EXPECT_EQ(status, 3);
+    ContinuingUser user(host::parse_script(c.script, "script"), steps, nullptr);
+    const Outcome o = run_on([&](pcv::Machine& m) { user.attach(m); }, sketch);
+    EXPECT_EQ(o.status, 0);
+    ASSERT_GE(o.transcript.size(), std::string(c.replayed).size() + 4) << o.transcript;
+    EXPECT_EQ(o.transcript.substr(0, std::string(c.replayed).size()), c.replayed) << o.transcript;
+    EXPECT_EQ(o.transcript.substr(std::string(c.replayed).size() + 1, 1), "c") << o.transcript;
+    EXPECT_EQ(o.transcript.substr(std::string(c.replayed).size() + 3, 1), "d") << o.transcript;
+    EXPECT_LT(user.live_from, o.polls);
   }
 }
 
