@@ -19,6 +19,7 @@ class SessionFrontend;
 
 enum class FrontendKind : uint8_t {
   live,      // the program's own: the window natively, the page in a browser
+  replay,    // the same, after a script of input from a file replayed at full speed
   headless,  // a script of input from a file
   tour,      // the built-in tour's script, pictures into a folder
 };
@@ -46,6 +47,7 @@ struct FrontendRow {
 // The rows' parts (host/run.cpp).
 Prepared prepare_live(const Options&, const LiveFrontend*);
 Prepared prepare_headless(const Options&, const LiveFrontend*);
+Prepared prepare_replay(const Options&, const LiveFrontend*);
 Prepared prepare_tour(const Options&, const LiveFrontend*);
 std::unique_ptr<SessionFrontend> make_live(FrontendParts&, const LiveFrontend*);
 std::unique_ptr<SessionFrontend> make_scripted(FrontendParts&, const LiveFrontend*);
@@ -54,6 +56,10 @@ bool report_tour(const Options&);
 inline constexpr FrontendRow kFrontends[] = {
     {FrontendKind::live, nullptr, nullptr, true, nullptr, nullptr, prepare_live, make_live,
      nullptr},
+    {FrontendKind::replay, "--replay", &Options::replay_path, true, nullptr,
+     "  --replay FILE      in the window: replay FILE (a record or a script) at full\n"
+     "                     speed, then go on live\n",
+     prepare_replay, make_live, nullptr},
     {FrontendKind::headless, "--headless", &Options::headless_script, false, nullptr,
      "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n",
      prepare_headless, make_scripted, nullptr},

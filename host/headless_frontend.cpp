@@ -266,19 +266,26 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
       break;
     case Command::Op::mouse:
       m.mouse_driver.host_move(c.x, c.y);
+      if (recorder_ != nullptr) recorder_->mouse(now(m), c.x, c.y);
       break;
     case Command::Op::press:
       held_ = static_cast<uint8_t>(held_ | c.button);
       m.mouse_driver.host_buttons(held_);
+      if (recorder_ != nullptr) recorder_->press(now(m), c.button);
       break;
     case Command::Op::release:
       held_ = static_cast<uint8_t>(held_ & ~c.button);
       m.mouse_driver.host_buttons(held_);
+      if (recorder_ != nullptr) recorder_->release(now(m), c.button);
       break;
     case Command::Op::click:
       m.mouse_driver.host_move(c.x, c.y);
       held_ = static_cast<uint8_t>(held_ | c.button);
       m.mouse_driver.host_buttons(held_);
+      if (recorder_ != nullptr) {
+        recorder_->mouse(now(m), c.x, c.y);
+        recorder_->press(now(m), c.button);
+      }
       release_ = c.button;
       release_after_ = mouse_calls(m) + 2;
       break;
@@ -308,11 +315,13 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
 }
 
 void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
+  blocked_ = blocked;
   for (;;) {
     // A program blocked on a key with none queued makes no progress: whatever waits
     // for its progress is over.
     const bool stalled = blocked && m.keyboard.empty();
     while (key_pos_ < keys_.size() && m.keyboard.push(keys_[key_pos_])) {
+      if (recorder_ != nullptr) recorder_->key(now(m), keys_[key_pos_]);
       ++key_pos_;
       key_stalled_ = false;
     }
@@ -345,6 +354,7 @@ void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
       }
       held_ = static_cast<uint8_t>(held_ & ~release_);
       m.mouse_driver.host_buttons(held_);
+      if (recorder_ != nullptr) recorder_->release(now(m), release_);
       release_ = 0;
     }
     if (waiting_) {

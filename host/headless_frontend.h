@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/recorder.h"
 #include "pc/virtual/frontend.h"
 #include "pc/virtual/keyboard.h"
 #include "pc/virtual/machine.h"
@@ -93,6 +94,10 @@ class HeadlessFrontend : public pcv::Frontend {
   void input_poll(pcv::Machine& m) override;
   bool watched() const override { return false; }
 
+  // Records the input it gives the machine into `recorder` (a session that goes on
+  // live after it records both parts in one record).
+  void record_into(Recorder* recorder) { recorder_ = recorder; }
+
   // The run ended at an `end` line, where the recorded session ended.
   bool ended_with_record() const { return ended_with_record_; }
   // Every command has run.
@@ -106,6 +111,9 @@ class HeadlessFrontend : public pcv::Frontend {
   void execute(pcv::Machine& m, const Command& c);
 
   Script script_;
+  Recorder* recorder_ = nullptr;
+  bool blocked_ = false;  // the program waits for a key in this advance
+  InputTime now(const pcv::Machine& m) const { return {m.input_polls(), blocked_}; }
   size_t next_ = 0;
   int line_ = 0;  // the script line of the command last run
   bool ended_with_record_ = false;

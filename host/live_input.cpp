@@ -6,7 +6,9 @@ ReplayThenLive::ReplayThenLive(Recorder* recorder, std::optional<Script> replay,
                                std::function<void(pcv::Machine&)> on_live)
     : replay_(replay ? std::make_unique<HeadlessFrontend>(std::move(*replay)) : nullptr),
       live_(recorder),
-      on_live_(std::move(on_live)) {}
+      on_live_(std::move(on_live)) {
+  if (replay_) replay_->record_into(recorder);
+}
 
 void ReplayThenLive::attach(pcv::Machine& m, pcv::Frontend& frontend) {
   if (!replay_) {

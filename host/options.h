@@ -20,6 +20,7 @@ struct Options {
   MachineGiven given;
   // The frontends' own arguments (host/frontends.h says which option chooses which).
   std::string headless_script;  // a script of input to run headless
+  std::string replay_path;      // a script or record the window replays, then goes live
   std::string tour_dir;         // the built-in headless tour, pictures into this folder
   std::string transcript_path;  // console transcript written at the end
   std::string record_path;      // window input recorded as a headless script

@@ -62,6 +62,8 @@ Prepared prepare_headless(const Options& o, const LiveFrontend*) {
   return script_file(o.headless_script);
 }
 
+Prepared prepare_replay(const Options& o, const LiveFrontend*) { return script_file(o.replay_path); }
+
 Prepared prepare_tour(const Options& o, const LiveFrontend*) {
   // Its script names the folder: one it cannot name (a line break) makes none.
   Prepared p{parse_script(tour_script(o.tour_dir), "built-in tour"), "the built-in tour", {}};

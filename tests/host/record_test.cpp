@@ -192,9 +192,15 @@ TEST(RecordReplay, ReplaysToTheSameVideoMemory) {
 // A replay then live input: the script's input goes in as its headless run gives it,
 // the user's (given from the start) only once the replay is over, where that run ends:
 // at a key test after the script is used up, or at a record's end, met while the
-// program polls or while it waits for a key.
-TEST(ReplayThenLive, TheUsersInputComesWhereTheReplaysRunEnds) {
-  const std::vector<Step> steps = {{Step::key, "c"}, {Step::key, "d"}, {Step::key, "esc"}};
+// program polls or while it waits for a key. The session's record holds both parts and
+// replays headless to the same end.
+TEST(ReplayThenLive, TheUsersInputComesWhereTheReplaysRunEndsAndTheRecordHoldsBoth) {
+  const std::vector<Step> steps = {{Step::key, "c"},
+                                   {Step::move, nullptr, 200, 120},
+                                   {Step::buttons, nullptr, 0, 0, pcv::kLeft},
+                                   {Step::buttons, nullptr, 0, 0, 0},
+                                   {Step::key, "d"},
+                                   {Step::key, "esc"}};
   struct Case {
     const char* what;
     const char* script;
@@ -204,27 +210,46 @@ TEST(ReplayThenLive, TheUsersInputComesWhereTheReplaysRunEnds) {
       {"used up", "key a\nwait 40\nkey b\n", "+a+b"},
       {"an end while the program polls", "key a\nwait 25\nend\n", "+a"},
       {"an end while it waits for a key", "wait 3\nend\n", ""},
+      {"clicks while it waits for a key",
+       "mouse 10 10\nclick 100 50\nwait 30\npress right\nwait 5\nrelease right\nkey a\n", "-a"},
+      {"clicks while it polls",
+       "key a\nwait 7\nclick 300 20\nwait 9\npress middle\nwait 4\nrelease middle\nmouse 5 5\n"
+       "wait 11\ntype xy\n",
+       "+a+x+y+\r"},
       {"nothing to replay", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string replayed = c.replayed;
     // Alone, the script's run ends where it is used up, or at its end as recorded.
     host::HeadlessFrontend alone(host::parse_script(c.script, "script"));
-    int status = 0;
-    try {
-      run_on([&](pcv::Machine& m) { alone.attach(m); }, sketch);
-    } catch (const pcv::InputExhausted&) {
-      status = 3;
+    EXPECT_THROW(run_on([&](pcv::Machine& m) { alone.attach(m); }, sketch), pcv::InputExhausted);
+
+    host_test::TempDir dir;
+    const std::string record = dir.file("record.txt");
+    Outcome live;
+    uint64_t live_from = 0;
+    {
+      host::Recorder recorder(record, pcv::Config{});
+      ContinuingUser user(host::parse_script(c.script, "script"), steps, &recorder);
+      live = run_on([&](pcv::Machine& m) { user.attach(m); }, sketch);
+      recorder.finish(live.polls, false);
+      live_from = user.live_from;
     }
-    EXPECT_EQ(status, 3);
-    ContinuingUser user(host::parse_script(c.script, "script"), steps, nullptr);
-    const Outcome o = run_on([&](pcv::Machine& m) { user.attach(m); }, sketch);
+    EXPECT_EQ(live.status, 0);
+    ASSERT_GE(live.transcript.size(), replayed.size() + 4) << live.transcript;
+    EXPECT_EQ(live.transcript.substr(0, replayed.size()), replayed) << live.transcript;
+    EXPECT_EQ(live.transcript.substr(replayed.size() + 1, 1), "c") << live.transcript;
+    EXPECT_NE(live.transcript.find('d', replayed.size()), std::string::npos) << live.transcript;
+    EXPECT_LT(live_from, live.polls);
+
+    host::HeadlessFrontend again(host::load_script(record));
+    const Outcome o = run_on([&](pcv::Machine& m) { again.attach(m); }, sketch);
     EXPECT_EQ(o.status, 0);
-    ASSERT_GE(o.transcript.size(), std::string(c.replayed).size() + 4) << o.transcript;
-    EXPECT_EQ(o.transcript.substr(0, std::string(c.replayed).size()), c.replayed) << o.transcript;
-    EXPECT_EQ(o.transcript.substr(std::string(c.replayed).size() + 1, 1), "c") << o.transcript;
-    EXPECT_EQ(o.transcript.substr(std::string(c.replayed).size() + 3, 1), "d") << o.transcript;
-    EXPECT_LT(user.live_from, o.polls);
+    EXPECT_TRUE(o.vram == live.vram);
+    EXPECT_EQ(o.transcript, live.transcript);
+    EXPECT_EQ(o.polls, live.polls);
+    EXPECT_TRUE(again.used_up());
   }
 }
 

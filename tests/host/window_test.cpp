@@ -171,4 +171,47 @@ TEST(Window, RealWindowUnderXvfb) {
   EXPECT_TRUE(read_png(dir.file("replay.png")) == shot);
 }
 
+// A session that continues a script: --replay gives the window the script's input at
+// full speed, then the user's; --record holds both, and its headless replay writes the
+// same console text.
+TEST(Window, ReplayThenLiveAndTheRecordHoldsBoth) {
+  if (!xharness::can_run_windows()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  TempDir dir;
+  const std::string exe = MAPX_DEMO_EXE;
+  write_file(dir.file("start.txt"), "key a\nwait 500\nkey b\nwait 500\nkey f1\n");
+  xharness::SessionOptions options;
+  options.exe = exe;
+  options.title = "^map-explorer - VGA$";
+  options.screen = "1280x1024x24";
+  xharness::WindowSession s(dir.path().string(),
+                            {"--scale", "1", "--replay", "start.txt", "--record", "rec.txt",
+                             "--transcript", "win.txt"},
+                            options);
+  ASSERT_FALSE(s.id().empty());
+  // The record goes out a line at a time: the replay's last key is in it, and the
+  // window is live from the program's next key test on.
+  const auto recorded = [&](const char* line) {
+    return xharness::poll_until(
+        [&] { return read_file(dir.file("rec.txt")).find(line) != std::string::npos; });
+  };
+  ASSERT_TRUE(recorded("\nkey f1\n")) << read_file(dir.file("rec.txt"));
+  s.focus();
+  s.type("c");
+  ASSERT_TRUE(recorded("\nkey c\n")) << read_file(dir.file("rec.txt"));
+  s.key("Escape");
+  ASSERT_EQ(s.wait(30), 0) << s.err();
+
+  const std::string win = read_file(dir.file("win.txt"));
+  const size_t a = win.find("Key: 'a' (97)"), b = win.find("Key: 'b' (98)"),
+               f1 = win.find("Key: 0 + 59 (3Bh)"), c = win.find("Key: 'c' (99)");
+  ASSERT_NE(a, std::string::npos) << win;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, f1);
+  EXPECT_LT(f1, c);
+  const std::string replay_cmd = exe + " --headless " + dir.file("rec.txt") + " --transcript " +
+                                 dir.file("replay-transcript.txt");
+  EXPECT_EQ(std::system(replay_cmd.c_str()), 0) << read_file(dir.file("rec.txt"));
+  EXPECT_EQ(read_file(dir.file("replay-transcript.txt")), win) << read_file(dir.file("rec.txt"));
+}
+
 }  // namespace
