@@ -74,7 +74,7 @@ int main() {
   page.make = [](host::FrontendParts& s) { return std::make_unique<PageSession>(s); };
   page.replay = page_text(1);
   page.report = web::page_failed;
-  // A replay is its own record; a live session is recorded as it goes.
-  if (!page.replay) p.options.record_path = kRecordPath;
+  // The session is recorded as it goes: a link's replayed input, then the live input.
+  p.options.record_path = kRecordPath;
   return host::run(p.options, explorer::main, page);
 }

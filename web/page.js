@@ -11,7 +11,7 @@
   // What the page's own tests read.
   const probe = (window.mapExplorer = {
     state: 'loading', status: null, lastText: '', error: '', replayDone: null, shots: [],
-    dumps: [], shownFrames: 0, yields: 0, startedAt: 0, firstFrameAt: 0, inputs: 0, lineInput: false,
+    dumps: [], shownFrames: 0, yields: 0, startedAt: 0, firstFrameAt: 0, inputs: 0, liveInputs: 0, lineInput: false,
     scale: 1,
   });
 
@@ -83,19 +83,28 @@
     form.ansi.checked = opt.ansi;
     form.pace.value = opt.pace;
   }
-  form.addEventListener('change', () => {
-    // A session with input would be lost: the user says so first, its link at hand.
-    if (probe.inputs === 0 || script !== null || !Module) {
-      applyOptions();
+  // The controls show what the page runs, also when the browser brings the page back
+  // (Back after an option change) with the choice that left it.
+  window.addEventListener('pageshow', revertOptions);
+  // A session with live input (a link's replay is its own) would be lost by what the
+  // user is about to do (`title`, `what`: its button): the user says so first, the
+  // session's link at hand; then `go`, or `keep`.
+  const confirmTitle = $('confirm-title').textContent, confirmGo = $('confirm-go').textContent;
+  function askFirst(title, what, go, keep) {
+    if (probe.liveInputs === 0 || !Module) {
+      go();
       return;
     }
     const dialog = $('confirm');
+    $('confirm-title').textContent = title;
+    $('confirm-go').textContent = what;
     $('confirm-link').value = '';
     withRecord((text) => { $('confirm-link').value = linkFor(text); });
     dialog.returnValue = '';
-    dialog.onclose = () => (dialog.returnValue === 'restart' ? applyOptions() : revertOptions());
+    dialog.onclose = () => (dialog.returnValue === 'restart' ? go() : keep());
     dialog.showModal();
-  });
+  }
+  form.addEventListener('change', () => askFirst(confirmTitle, confirmGo, applyOptions, revertOptions));
   $('confirm-copy').addEventListener('click', () => copyText($('confirm-link').value, $('confirm-link')));
   form.addEventListener('submit', (e) => e.preventDefault());
 
@@ -151,7 +160,11 @@
     if (w) w();
   }
   function queue(e) {
-    if (e.kind === 1 || e.kind === 3) probe.inputs++;
+    if (e.kind === 1 || e.kind === 3) {
+      probe.inputs++;
+      // The machine takes the page's input once a link's replay is over.
+      if (script === null || probe.replayDone !== null) probe.liveInputs++;
+    }
     events.push(e);
     if (wakeTimer) resume();  // input ends a sleep early
   }
@@ -337,11 +350,14 @@
 
   // --- The session's record ------------------------------------------------------
   let Module = null, pendingRecord = null;
-  const sessionText = () => (script !== null ? script : Module.FS.readFile('/session.txt', { encoding: 'utf8' }));
+  // The session is the link's script and the live input after it, which the record
+  // holds together; a link with nothing after it is its own record.
+  const replayOnly = () => script !== null && probe.liveInputs === 0;
+  const sessionText = () => (replayOnly() ? script : Module.FS.readFile('/session.txt', { encoding: 'utf8' }));
   function withRecord(use) {
     if (!Module) return;
-    if (script !== null || probe.state !== 'running') {
-      use(sessionText());  // a replay is its own record; an ended run's is complete
+    if (replayOnly() || probe.state !== 'running') {
+      use(sessionText());  // an ended run's record is complete
       return;
     }
     pendingRecord = use;
@@ -524,6 +540,14 @@
       const img = document.createElement('img'), span = document.createElement('span');
       a.href = '#script=' + encodeScript(item.script);
       a.dataset.name = item.name;
+      a.addEventListener('click', (e) => {
+        if (probe.liveInputs === 0 || !Module) return;  // nothing to lose: the link as it is
+        e.preventDefault();
+        askFirst('Another session starts, and this session is lost.', 'Open the example', () => {
+          if (location.hash === a.getAttribute('href')) location.reload();
+          else location.hash = a.getAttribute('href');
+        }, () => {});
+      });
       img.src = 'gallery/' + item.name + '.png';
       img.alt = '';
       img.width = 160;

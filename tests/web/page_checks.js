@@ -356,6 +356,56 @@ module.exports = (t) => {
       assert.equal(await probe(page, () => location.search), '?adapter=cga');
     }],
 
+    ['a link, then keys on the screen: the record and Copy link hold both parts and replay natively to the page\'s screen; an option change and a gallery link ask first', async (page) => {
+      await page.browserContext().overridePermissions(t.base(), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      const script = 'key 2\n';  // the KAM torus: its angle is asked for
+      const hash = '#script=' + t.linkCode(script);
+      await open(page, hash);
+      await until(page, () => mapExplorer.replayDone !== null, 'the end of the replay', 60000);
+      assert.equal(await probe(page, () => mapExplorer.record()), script, 'a link with nothing after it is its own record');
+      await page.focus('#canvas');
+      await page.keyboard.press('1');
+      await taken(page);
+      const record = await probe(page, () => mapExplorer.record());
+      assert.match(record, /^key 2$/m, 'the replayed part');
+      assert.match(record, /^key 1$/m, 'the live part');
+      const run = runNative('link-then-live', record + 'wait 1000\nvram end.vram\n', []);
+      assert.equal(run.status, 3, run.stderr);
+      await untilScreen(page, run.file('end.vram'), 'the native run of the record');
+      await page.click('#link');
+      await until(page, () => /clipboard/.test(document.getElementById('status').innerText), 'the copy');
+      const link = await probe(page, () => document.getElementById('linktext').value);
+      assert.equal(link, await probe(page, (r) => mapExplorer.linkFor(r), record));
+      // An option change asks first, the link of both parts at hand.
+      await page.select('#options [name=adapter]', 'cga');
+      await until(page, () => document.getElementById('confirm').open, 'the warning');
+      await until(page, () => document.getElementById('confirm-link').value !== '', 'the link in it');
+      assert.equal(await probe(page, () => document.getElementById('confirm-link').value), link);
+      await page.click('#confirm button[value=cancel]');
+      await until(page, () => !document.getElementById('confirm').open &&
+                              document.querySelector('#options [name=adapter]').value === 'vga', 'the option put back');
+      // So does a gallery link.
+      await until(page, () => mapExplorer.gallery !== null, 'the gallery');
+      await page.click('#gallery a');
+      await until(page, () => document.getElementById('confirm').open, 'the warning');
+      assert.match(await text(page, 'confirm-title'), /Another session starts/);
+      await page.click('#confirm button[value=cancel]');
+      await until(page, () => !document.getElementById('confirm').open, 'the warning closed');
+      assert.deepEqual(await probe(page, () => [location.hash, mapExplorer.state]), [hash, 'running']);
+    }],
+
+    ['Back after an option change: the controls show what the page runs', async (page) => {
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      const nav = page.waitForNavigation();
+      await page.select('#options [name=adapter]', 'cga');
+      await nav;
+      await until(page, () => mapExplorer.state === 'running', 'the program on the CGA');
+      await page.goBack();
+      await until(page, () => location.search === '' && mapExplorer.state === 'running', 'the first page again');
+      assert.equal(await probe(page, () => document.querySelector('#options [name=adapter]').value), 'vga');
+    }],
+
     ['the offline copy serves the page with the network off, its cache named after the build', async (page) => {
       await open(page, '');
       await until(page, () => navigator.serviceWorker.controller !== null || mapExplorer.state === 'failed', 'the offline copy', 20000);
