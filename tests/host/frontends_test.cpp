@@ -272,16 +272,19 @@ TEST(SessionRunner, WhatStopsASessionBeforeTheProgramStarts) {
     const char* what;
     Live live;
     const char* replay;     // nullptr: none
+    const char* replay_file;  // --replay's file (there is none), or nullptr
     const char* record;     // a file name in the folder, or nullptr
     const char* tour;       // a folder name in the folder, or nullptr
     const char* said;       // the message starts so
   };
   const Case cases[] = {
-      {"a bad replay", Live::noting, "key a\nfrob\n", nullptr, nullptr, "script:2: "},
-      {"no display", Live::unavailable, nullptr, "record.txt", nullptr, "no display here"},
-      {"a tour folder its script cannot name", Live::none, nullptr, nullptr, "line\nbreak",
+      {"a bad replay", Live::noting, "key a\nfrob\n", nullptr, nullptr, nullptr, "script:2: "},
+      {"a --replay file that cannot be read", Live::noting, nullptr, "no-such-replay.txt",
+       "record.txt", nullptr, "no-such-replay.txt: cannot read the script"},
+      {"no display", Live::unavailable, nullptr, nullptr, "record.txt", nullptr, "no display here"},
+      {"a tour folder its script cannot name", Live::none, nullptr, nullptr, nullptr, "line\nbreak",
        "built-in tour:"},
-      {"no live frontend in the program", Live::none, nullptr, nullptr, nullptr,
+      {"no live frontend in the program", Live::none, nullptr, nullptr, nullptr, nullptr,
        "this program has no live frontend"},
   };
   for (const Case& c : cases) {
@@ -297,6 +300,7 @@ TEST(SessionRunner, WhatStopsASessionBeforeTheProgramStarts) {
     }
     if (c.replay != nullptr) live.replay = c.replay;
     host::Options o;
+    if (c.replay_file != nullptr) o.replay_path = c.replay_file;
     if (c.record != nullptr) o.record_path = dir.file(c.record);
     if (c.tour != nullptr) o.tour_dir = dir.file(c.tour);
     bool ran = false;
