@@ -184,7 +184,7 @@ bool WebFrontend::pump(pcv::Machine& m) {
         } else if (kind == kMove) {
           // Screen pixels of the displayed picture, clamped to it.
           input_.live().move(std::clamp(v[0], 0, std::max(frame_.width - 1, 0)),
-                      std::clamp(v[1], 0, std::max(frame_.height - 1, 0)));
+                             std::clamp(v[1], 0, std::max(frame_.height - 1, 0)));
         } else if (kind == kButtons) {
           held_ = static_cast<uint8_t>(v[0] & (pcv::kLeft | pcv::kRight | pcv::kMiddle));
           input_.live().buttons(held_);
