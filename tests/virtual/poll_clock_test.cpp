@@ -1,7 +1,7 @@
 // The poll clock: which polls the frontend hears and which ones tick, for alarms,
 // tick intervals and runs of input and other polls. A fault here (a poll that does not
-// aim the clock again, a tick one poll early) shows elsewhere only as a frontend that
-// waits for ever; here each row runs a bounded number of polls.
+// aim the clock again, a tick one poll early) shows elsewhere only as a run that never
+// ends, or in the tests one that spends its budget; here each row is a few polls.
 #include <gtest/gtest.h>
 
 #include <cstdint>
