@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pc/pc_blocks.h"
+
 namespace pcv {
 
 Machine::Machine(const Config& config) : config_(config) {
@@ -75,17 +77,11 @@ void Machine::fill_each_row(uint16_t seg, uint16_t off, uint8_t v, uint16_t coun
     }
     open[opened++] = {a, n};
   };
-  for (uint16_t r = 0; r < rows; ++r) {
-    const uint32_t first = 0x10000u - off;  // bytes before the offset wraps
-    if (count <= first) {
-      add(phys(seg, off), count);
-    } else {
-      add(phys(seg, off), first);
-      add(phys(seg, 0), count - first);
-    }
-    off = static_cast<uint16_t>(off + step);
-    if (wrap != 0 && off >= wrap) off = static_cast<uint16_t>(off - wrap);
-  }
+  pc::blocks::each_row(off, rows, step, wrap, [&](uint16_t o) {
+    const uint32_t first = pc::blocks::first_piece(o, count);
+    add(phys(seg, o), first);
+    if (first < count) add(phys(seg, 0), count - first);
+  });
   for (int i = 0; i < opened; ++i) fill_run(open[i].a, v, open[i].n);
 }
 
