@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace explorer {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "pc/dos/runtime.h"
 #include "pc/pc.h"
+#include "runtime/runtime.h"
 
 namespace pc {
 

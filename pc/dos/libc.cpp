@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // library does, so that typed parameters and printed values match it bit for bit.
 #include <bit>
 
-#include "pc/dos/bignum.h"
-#include "pc/dos/runtime.h"
+#include "runtime/bignum.h"
+#include "runtime/runtime.h"
 
 namespace pc::dos {
 

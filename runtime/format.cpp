@@ -2,7 +2,7 @@
 // exact decimal digits, rounded to nearest with ties to even, so that "%g" and its
 // kin give the host library's text for every double.
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace pc::dos {
 
