@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pc/pc_blocks.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pc {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pc/pc_blocks.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pctrace {
 

@@ -3,9 +3,9 @@
 // DAC (VGA) or the display's own decoding (EGA) turns that into a colour.
 #include <algorithm>
 
-#include "pc/virtual/ega_vga.h"
-#include "pc/virtual/mono_card.h"
-#include "pc/virtual/text_render.h"
+#include "pc/virtual/cards/ega_vga.h"
+#include "pc/virtual/cards/mono_card.h"
+#include "pc/virtual/render/text_render.h"
 
 namespace pcv {
 

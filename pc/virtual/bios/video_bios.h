@@ -1,6 +1,6 @@
 // The video BIOS (INT 10h). It drives the adapters through the machine's own port and
 // memory paths, as a program would, and keeps its state where the real firmware keeps
-// it: in the BIOS data area (pc/virtual/bios_data.h).
+// it: in the BIOS data area (pc/virtual/bios/bios_data.h).
 //
 // Services: 00h set mode, 02h/03h cursor, 06h scroll up, 09h/0Ah write character,
 // 0Eh teletype, 0Fh read mode, 1002h load the EGA palette, 12h BL=10h EGA information,
@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "pc/pc_types.h"
-#include "pc/virtual/config.h"
-#include "pc/virtual/video_modes.h"
+#include "pc/virtual/bios/video_modes.h"
+#include "pc/virtual/machine/config.h"
 
 namespace pcv {
 

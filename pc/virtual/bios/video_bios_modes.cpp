@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <array>
 
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
-#include "pc/virtual/video_bios.h"
-#include "pc/virtual/video_modes.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/bios/video_bios.h"
+#include "pc/virtual/bios/video_modes.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

@@ -1,7 +1,7 @@
 // The screen the monitor shows: the displayed adapter's picture. With an EGA or VGA
 // present it is the one displayed (on an EGA beside a Hercules card too); otherwise
 // the monochrome card, otherwise the CGA.
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

@@ -13,9 +13,9 @@
 // mask and drawn as such, or the hardware cursor, scan lines a to b inverted.
 #include <algorithm>
 
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
-#include "pc/virtual/text_render.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/machine/machine.h"
+#include "pc/virtual/render/text_render.h"
 
 namespace pcv {
 

@@ -1,4 +1,4 @@
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 #include <algorithm>
 #include <stdexcept>

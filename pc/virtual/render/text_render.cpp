@@ -1,4 +1,4 @@
-#include "pc/virtual/text_render.h"
+#include "pc/virtual/render/text_render.h"
 
 #include <algorithm>
 

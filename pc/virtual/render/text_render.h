@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/virtual/frame.h"
-#include "pc/virtual/rom_font.h"
+#include "pc/virtual/bios/rom_font.h"
+#include "pc/virtual/render/frame.h"
 
 namespace pcv {
 

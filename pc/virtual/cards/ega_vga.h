@@ -30,8 +30,8 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/virtual/frame.h"
-#include "pc/virtual/rom_font.h"
+#include "pc/virtual/bios/rom_font.h"
+#include "pc/virtual/render/frame.h"
 
 namespace pcv {
 

@@ -1,9 +1,9 @@
-#include "pc/virtual/dos_console.h"
+#include "pc/virtual/dos/dos_console.h"
 
 #include <algorithm>
 
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

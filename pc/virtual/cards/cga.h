@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/virtual/crtc6845.h"
-#include "pc/virtual/frame.h"
+#include "pc/virtual/cards/crtc6845.h"
+#include "pc/virtual/render/frame.h"
 
 namespace pcv {
 

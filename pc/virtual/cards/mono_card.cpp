@@ -1,11 +1,11 @@
-#include "pc/virtual/mono_card.h"
+#include "pc/virtual/cards/mono_card.h"
 
 #include <algorithm>
 
-#include "pc/virtual/frame.h"
-#include "pc/virtual/retrace.h"
-#include "pc/virtual/rom_font.h"
-#include "pc/virtual/text_render.h"
+#include "pc/virtual/bios/rom_font.h"
+#include "pc/virtual/cards/retrace.h"
+#include "pc/virtual/render/frame.h"
+#include "pc/virtual/render/text_render.h"
 
 namespace pcv {
 

@@ -4,9 +4,9 @@
 // planes through the graphics controller.
 #include <algorithm>
 
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
-#include "pc/virtual/video_bios.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/bios/video_bios.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

@@ -1,4 +1,4 @@
-#include "pc/virtual/config.h"
+#include "pc/virtual/machine/config.h"
 
 namespace pcv {
 

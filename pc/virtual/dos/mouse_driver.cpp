@@ -1,11 +1,11 @@
-#include "pc/virtual/mouse_driver.h"
+#include "pc/virtual/dos/mouse_driver.h"
 
 #include <algorithm>
 #include <climits>
 #include <string_view>
 
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

@@ -1,9 +1,9 @@
-#include "pc/virtual/cga.h"
+#include "pc/virtual/cards/cga.h"
 
-#include "pc/virtual/frame.h"
-#include "pc/virtual/retrace.h"
-#include "pc/virtual/rom_font.h"
-#include "pc/virtual/text_render.h"
+#include "pc/virtual/bios/rom_font.h"
+#include "pc/virtual/cards/retrace.h"
+#include "pc/virtual/render/frame.h"
+#include "pc/virtual/render/text_render.h"
 
 namespace pcv {
 

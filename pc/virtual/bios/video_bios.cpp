@@ -1,12 +1,12 @@
 // INT 10h: the dispatcher, the read-mode, palette and information services, and the
 // BIOS's view of the adapter and of the current screen.
-#include "pc/virtual/video_bios.h"
+#include "pc/virtual/bios/video_bios.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

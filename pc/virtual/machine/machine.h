@@ -11,19 +11,19 @@
 #include <type_traits>
 
 #include "pc/pc_types.h"
-#include "pc/virtual/card.h"
-#include "pc/virtual/cga.h"
-#include "pc/virtual/config.h"
-#include "pc/virtual/dos_console.h"
-#include "pc/virtual/ega_vga.h"
-#include "pc/virtual/frame.h"
-#include "pc/virtual/frontend.h"
-#include "pc/virtual/keyboard.h"
-#include "pc/virtual/mono_card.h"
-#include "pc/virtual/mouse_driver.h"
-#include "pc/virtual/rom_font.h"
-#include "pc/virtual/ticker.h"
-#include "pc/virtual/video_bios.h"
+#include "pc/virtual/bios/keyboard.h"
+#include "pc/virtual/bios/rom_font.h"
+#include "pc/virtual/bios/video_bios.h"
+#include "pc/virtual/cards/card.h"
+#include "pc/virtual/cards/cga.h"
+#include "pc/virtual/cards/ega_vga.h"
+#include "pc/virtual/cards/mono_card.h"
+#include "pc/virtual/dos/dos_console.h"
+#include "pc/virtual/dos/mouse_driver.h"
+#include "pc/virtual/machine/config.h"
+#include "pc/virtual/machine/frontend.h"
+#include "pc/virtual/machine/ticker.h"
+#include "pc/virtual/render/frame.h"
 
 namespace pcv {
 

@@ -1,4 +1,4 @@
-#include "pc/virtual/keyboard.h"
+#include "pc/virtual/bios/keyboard.h"
 
 #include <cctype>
 

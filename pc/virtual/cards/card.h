@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/virtual/frame.h"
+#include "pc/virtual/render/frame.h"
 
 namespace pcv {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

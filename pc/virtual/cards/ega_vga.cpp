@@ -1,6 +1,6 @@
-#include "pc/virtual/ega_vga.h"
+#include "pc/virtual/cards/ega_vga.h"
 
-#include "pc/virtual/retrace.h"
+#include "pc/virtual/cards/retrace.h"
 
 namespace pcv {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/virtual/config.h"
-#include "pc/virtual/ega_vga.h"
+#include "pc/virtual/cards/ega_vga.h"
+#include "pc/virtual/machine/config.h"
 
 namespace pcv {
 
