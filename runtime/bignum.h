@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pc::dos {
+namespace runtime {
 
 // (hi:lo) / d with hi < d, so that the quotient fits in 32 bits.
 inline uint32_t div_rem(uint32_t hi, uint32_t lo, uint32_t d, uint32_t* rem) {
@@ -113,4 +113,4 @@ class BigNum {
   uint32_t limb_[kLimbs + 1] = {};
 };
 
-}  // namespace pc::dos
+}  // namespace runtime

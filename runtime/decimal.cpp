@@ -7,7 +7,7 @@
 #include "runtime/bignum.h"
 #include "runtime/runtime.h"
 
-namespace pc::dos {
+namespace runtime {
 
 namespace {
 
@@ -312,4 +312,4 @@ int64_t sdivmod64(int64_t n, int64_t d, int64_t* rem) {
   return static_cast<int64_t>(uq);
 }
 
-}  // namespace pc::dos
+}  // namespace runtime

@@ -4,7 +4,7 @@
 
 #include "runtime/runtime.h"
 
-namespace pc::dos {
+namespace runtime {
 
 namespace {
 
@@ -464,4 +464,4 @@ int format(Emit emit, void* context, const char* fmt, va_list args) {
   return out.count();
 }
 
-}  // namespace pc::dos
+}  // namespace runtime

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pc::dos {
+namespace runtime {
 
 // The forms of std::chars_format.
 enum class NumberForm : uint8_t { general, fixed, scientific, hex };
@@ -54,4 +54,4 @@ int format(Emit emit, void* context, const char* fmt, va_list args);
 uint64_t udivmod64(uint64_t n, uint64_t d, uint64_t* rem);
 int64_t sdivmod64(int64_t n, int64_t d, int64_t* rem);
 
-}  // namespace pc::dos
+}  // namespace runtime
