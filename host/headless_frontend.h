@@ -13,9 +13,9 @@
 
 #include "host/options.h"
 #include "host/recorder.h"
-#include "pc/virtual/frontend.h"
-#include "pc/virtual/keyboard.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/keyboard.h"
+#include "pc/virtual/machine/frontend.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace host {
 

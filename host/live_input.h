@@ -14,8 +14,8 @@
 #include "host/headless_frontend.h"
 #include "host/host_input.h"
 #include "host/recorder.h"
-#include "pc/virtual/frontend.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/frontend.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace host {
 
