@@ -2,7 +2,8 @@
 #   shot:    the picture NATIVE --headless SCRIPT ends on (its `shot picture.png`) into OUT
 #   gallery: the example scripts SCRIPTS (a ;-list) as JSON into OUT: name, title, script
 #   page:    index.html from TEMPLATE into OUT, the adapter choices OPTIONS (one
-#            <option> a line) in place of @ADAPTER_OPTIONS@
+#            <option> a line) in place of @ADAPTER_OPTIONS@ and the map keys MAP_KEYS
+#            (one <button> a line) in place of @MAP_KEYS@
 #   offline: sw.js from TEMPLATE into OUT, its cache named after the hash of FILES and
 #            listing URLS
 cmake_minimum_required(VERSION 3.20)
@@ -53,8 +54,15 @@ elseif(STEP STREQUAL "page")
     message(FATAL_ERROR "${OPTIONS}: no adapter choices")
   endif()
   list(JOIN options "\n        " joined)
+  file(STRINGS ${MAP_KEYS} keys)
+  list(LENGTH keys count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${MAP_KEYS}: no map keys")
+  endif()
+  list(JOIN keys "\n      " joined_keys)
   file(READ ${TEMPLATE} text)
   string(REPLACE "@ADAPTER_OPTIONS@" "${joined}" text "${text}")
+  string(REPLACE "@MAP_KEYS@" "${joined_keys}" text "${text}")
   file(WRITE ${OUT} "${text}")
 elseif(STEP STREQUAL "offline")
   set(all "")
