@@ -85,12 +85,14 @@ TEST_F(MapDocs, CountsOfTheMapsAgreeWithTheTable) {
     for (std::sregex_iterator i(text.begin(), text.end(), count), end; i != end; ++i, ++found) {
       std::string word = (*i)[1];
       std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
-      const int n = static_cast<int>(std::find(std::begin(kWords), std::end(kWords), word) - std::begin(kWords)) + 1;
+      const int written =
+          static_cast<int>(std::find(std::begin(kWords), std::end(kWords), word) - std::begin(kWords)) + 1;
       const size_t at = static_cast<size_t>(i->position());
       const size_t from = at < 60 ? 0 : at - 60;
       const bool on_tour = text.substr(from, at - from).find("tour") != std::string::npos;
-      EXPECT_EQ(n, on_tour ? tour : explorer::kMapCount)
-          << "\"..." << text.substr(from, at - from) << (*i)[0] << "\"" << (on_tour ? " (the tour)" : "");
+      const int maps = on_tour ? tour : explorer::kMapCount;
+      EXPECT_EQ(written, maps) << "\"..." << text.substr(from, at - from) << (*i)[0] << "\" counts "
+                               << (on_tour ? "the maps of the tour" : "the rows of kMaps");
     }
     EXPECT_GT(found, 0) << "counts the maps nowhere: take it off this list";
   }
