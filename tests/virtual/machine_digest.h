@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "support/pins.h"
 
 namespace virtualtest {

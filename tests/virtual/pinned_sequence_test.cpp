@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "support/pins.h"
 #include "virtual/machine_digest.h"
 
