@@ -160,6 +160,11 @@ double baseline_seconds(const Screen& s, const Start& start, int points = kPoint
   const int width = s.width, height = s.height;
   const double a = *static_cast<volatile const double*>(&explorer::henon_a);
   const double b = *static_cast<volatile const double*>(&explorer::henon_b);
+  // The KAM torus' sine and cosine, once: the angle does not change during a run. The
+  // same correctly rounded functions as the map's (the C library's would plot another
+  // orbit for some angles).
+  const double angle = *static_cast<volatile const double*>(&explorer::kamangle);
+  const double sa = explorer::sine(angle), ca = explorer::cosine(angle);
   const auto t0 = std::chrono::steady_clock::now();
   double x = start.x(s), y = start.y(s);
   for (int i = 0; i < points; ++i) {
@@ -169,11 +174,6 @@ double baseline_seconds(const Screen& s, const Start& start, int points = kPoint
       x = (y + 1.0) - (x0 * a) * x0;
       y = b * x0;
     } else {
-      // A sine and a cosine per point, as the map takes them (the angle may change), from
-      // the same correctly rounded functions: the C library's are faster but would plot
-      // another orbit for some angles.
-      const double angle = *static_cast<volatile const double*>(&explorer::kamangle);
-      const double sa = explorer::sine(angle), ca = explorer::cosine(angle);
       const double t = (x0 * x0) - y;
       x = (sa * t) + (ca * x0);
       y = (sa * x0) - (ca * t);
