@@ -28,17 +28,12 @@
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
-build="$(realpath -m "${MAPX_BUILD_DIR:-build}")"
 filter="${1:-.}"
 short=100000
 long=200000
 
 command -v valgrind >/dev/null || { echo "bench-instructions: valgrind is needed" >&2; exit 1; }
-bench="${MAPX_BENCH_BIN:-$build/bench/mapx_bench}"
-if [[ ! -x "$bench" ]]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_BENCH=ON >/dev/null
-  cmake --build "$build" -j6 --target mapx_bench
-fi
+source scripts/bench-binary.sh
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/bench-instructions.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

@@ -12,16 +12,11 @@
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
-build="$(realpath -m "${MAPX_BUILD_DIR:-build}")"
 filter="${1:-.}"
 cpu="${MAPX_BENCH_CPU:-$(($(nproc) - 1))}"
 
 command -v taskset >/dev/null || { echo "bench-ratios: taskset (util-linux) is needed" >&2; exit 1; }
-bench="${MAPX_BENCH_BIN:-$build/bench/mapx_bench}"
-if [[ ! -x "$bench" ]]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_BENCH=ON >/dev/null
-  cmake --build "$build" -j6 --target mapx_bench
-fi
+source scripts/bench-binary.sh
 
 out="$(mktemp "${TMPDIR:-/tmp}/bench-ratios.XXXXXX")"
 trap 'rm -f "$out"' EXIT
