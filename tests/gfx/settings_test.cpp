@@ -103,6 +103,9 @@ TEST_F(PlotterSettings, DrawingAndReadingLeaveItAlone) {
 // and through the callable compiled for the screen alike.
 TEST_F(PlotterSettings, APointAfterASetterStopsACheckedBuild) {
   if (!gfx::kCheckedBuild) GTEST_SKIP() << "only a checked build checks";
+#if !GTEST_HAS_DEATH_TEST
+  GTEST_SKIP() << "no death tests here";
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
@@ -120,6 +123,7 @@ TEST_F(PlotterSettings, APointAfterASetterStopsACheckedBuild) {
         });
       },
       "setter");
+#endif
 }
 
 TEST(StatusNumbers, NameTheirFields) {
