@@ -48,9 +48,10 @@ struct Run {
 
 // Plots points, from `from` on, until a key is waiting or the mouse has moved from
 // (last_x, last_y) or a button is held. The state lives in this frame: the loop then
-// keeps it in registers and on its own stack.
+// keeps it in registers and on its own stack. Each kind of loop is a function of its
+// own, so that the registers are allocated for it alone, not across iterate's others.
 template <class Plot, class Map>
-Run points(Plot plot, Map map, Run from, int16_t last_x, int16_t last_y) {
+[[gnu::noinline]] Run points(Plot plot, Map map, Run from, int16_t last_x, int16_t last_y) {
   double x = from.x, y = from.y;
   int16_t mx = from.mx, my = from.my;
   for (;;) {
@@ -69,8 +70,8 @@ Run points(Plot plot, Map map, Run from, int16_t last_x, int16_t last_y) {
 
 void reset_graphparms() {
   uint16_t width = 0, height = 0;
-  gfx::set_get_gfx_status_val(1, 27, &width);
-  gfx::set_get_gfx_status_val(1, 26, &height);
+  gfx::set_get_gfx_status_val(gfx::kStatusRead, gfx::status::pel_width, &width);
+  gfx::set_get_gfx_status_val(gfx::kStatusRead, gfx::status::pel_height, &height);
   xres = width;
   yres = height;
 
@@ -152,8 +153,8 @@ void iterate(MapFn map) {
         if (!cursor_shown) showmouse();  // the first click of the box needs it
         zoombox(direction);              // returns with the cursor hidden
         cursor_shown = false;
-        last_x = mx;
-        last_y = my;
+        // The last position seen is the one polled before the zoom already: a run
+        // stops at a key only while the mouse rests where it was last seen.
       }
       buttons = mouse_status(&mx, &my);
       if ((buttons | static_cast<uint16_t>(mx ^ last_x) | static_cast<uint16_t>(my ^ last_y)) == 0)
