@@ -1,0 +1,86 @@
+#include "web/screen_words.h"
+
+#include <cstdio>
+
+#include "explorer/maps.h"
+#include "explorer/menu.h"
+#include "explorer/plot.h"
+#include "pc/virtual/bios_data.h"
+#include "pc/virtual/mouse_driver.h"
+#include "pc/virtual/rom_font.h"
+
+namespace web {
+
+namespace {
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string text_lines(const pcv::Machine& m, const pcv::MouseScreen& s) {
+  std::string out;
+  const uint16_t start = m.bda_word(pcv::bda::page_start);
+  m.with_displayed_card([&](const auto& card) {
+    for (int row = 0; row < s.rows; ++row) {
+      std::string line;
+      size_t used = 0;  // the line's length up to its last character that is not blank
+      for (int col = 0; col < s.columns; ++col) {
+        const uint32_t off = (start + 2u * static_cast<uint32_t>(row * s.columns + col)) & 0xFFFFu;
+        const uint8_t c = static_cast<uint8_t>(card.text_cell(off) & 0xFFu);
+        append_cp437(line, c);
+        if (c != ' ' && c != 0 && c != 0xFF) used = line.size();
+      }
+      if (used == 0) continue;
+      line.resize(used);
+      out += line;
+      out += '\n';
+    }
+  });
+  return out;
+}
+
+// The parameters the menu asks for before a run of each map, named as its prompts name
+// them.
+std::string parameters(explorer::MapFn map) {
+  if (map == explorer::KAMtorus) return ", angle " + number(explorer::kamangle);
+  if (map == explorer::henonstrange)
+    return ", a = " + number(explorer::henon_a) + ", b = " + number(explorer::henon_b);
+  return {};
+}
+
+}  // namespace
+
+void append_cp437(std::string& out, uint8_t c) {
+  const uint32_t u = c == 0 ? ' ' : pcv::cp437_to_unicode(c);
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+ScreenWords screen_words(const pcv::Machine& m) {
+  const pcv::MouseScreen s = pcv::mouse_screen(m);
+  if (s.text) return {text_lines(m, s), {}};
+  ScreenWords w;
+  w.lines = "A graphics screen, " + std::to_string(s.width) + " x " + std::to_string(s.height) +
+            " pixels.\n";
+  const explorer::MapFn map = explorer::plotting_map();
+  if (map == nullptr) return w;
+  const char* name = explorer::map_name(map);
+  w.lines += std::string(name != nullptr ? name : "A map") + parameters(map) + ".\n";
+  w.lines += "View: x from " + number(explorer::xmin) + " to " + number(explorer::xmax) +
+             ", y from " + number(explorer::ymin) + " to " + number(explorer::ymax) + ".\n";
+  const uint64_t n = explorer::points_plotted();
+  w.points = std::to_string(n) + (n == 1 ? " point" : " points") + " plotted.";
+  return w;
+}
+
+}  // namespace web
