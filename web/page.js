@@ -670,6 +670,7 @@
         'static server:</p><pre><code>python3 -m http.server</code></pre>', true);
     statusLine.textContent = probe.error;
     for (const id of ['controls', 'menu', 'keys', 'examples', 'gallery']) $(id).hidden = true;
+    canvas.tabIndex = -1;  // no machine to type to
     return;
   }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {

@@ -308,8 +308,8 @@ module.exports = (t) => {
       assert.match(said, /scripts\/web\.sh/);
       assert.match(said, /python3 -m http\.server/);
       // Nothing to press: every control, key and example link would load this page again.
-      const shown = await probe(page, () => Array.from(document.querySelectorAll('button, select, input, a[href]'))
-        .filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.name || e.tagName));
+      const shown = await probe(page, () => Array.from(document.querySelectorAll('button, select, input, a[href], [tabindex]'))
+        .filter((e) => e.getClientRects().length > 0 && e.tabIndex >= 0).map((e) => e.id || e.name || e.tagName));
       assert.deepEqual(shown, []);
     }],
 
