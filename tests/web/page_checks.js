@@ -589,7 +589,15 @@ module.exports = (t) => {
       const nav = page.waitForNavigation();
       await (await page.$('#replay')).uploadFile(long);
       await nav;
-      await until(page, () => mapExplorer.state === 'failed', 'the error');
+      // The new fragment and the reload may be two navigations: the page that stays.
+      for (const t0 = Date.now(); ;) {
+        try {
+          await until(page, () => mapExplorer.state === 'failed', 'the error');
+          break;
+        } catch (e) {
+          if (Date.now() - t0 > 20000) throw e;
+        }
+      }
       const fault = await text(page, 'message');
       assert.match(fault, /^The script long\.txt has a fault at line 2: /);
       assert.ok(fault.split('\n')[0].length < 200, 'the line cut: ' + fault.length + ' characters');
