@@ -5,9 +5,9 @@
 #include "explorer/maps.h"
 #include "explorer/menu.h"
 #include "explorer/plot.h"
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/mouse_driver.h"
-#include "pc/virtual/rom_font.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/bios/rom_font.h"
+#include "pc/virtual/dos/mouse_driver.h"
 
 namespace web {
 

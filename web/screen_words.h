@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace web {
 
