@@ -119,12 +119,6 @@ void run(const MapEntry& entry, char (&line)[kLineSize]) {
 
 }  // namespace
 
-const char* map_name(MapFn map) {
-  for (const MapEntry& entry : kMaps)
-    if (entry.map == map) return entry.name;
-  return nullptr;
-}
-
 void mainmenu() {
   char line[kLineSize];
   for (;;) {

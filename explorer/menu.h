@@ -2,8 +2,6 @@
 // return to the text screen at the end.
 #pragma once
 
-#include "explorer/maps.h"
-
 namespace explorer {
 
 // The program. Stops with a message (exit status 0) when there is no mouse driver or
@@ -13,8 +11,5 @@ int main();
 // Shows the menu in text mode, takes a key, asks for the chosen map's parameters and
 // runs the plotting loop with the map's default view; again until ESC.
 void mainmenu();
-
-// The menu's name of `map`; null for a map the menu does not offer.
-const char* map_name(MapFn map);
 
 }  // namespace explorer

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "explorer/map_table.h"
 #include "explorer/maps.h"
-#include "explorer/menu.h"
 #include "explorer/plot.h"
 #include "pc/virtual/bios/bios_data.h"
 #include "pc/virtual/bios/rom_font.h"
@@ -41,13 +41,32 @@ std::string text_lines(const pcv::Machine& m, const pcv::MouseScreen& s) {
   return out;
 }
 
-// The parameters the menu asks for before a run of each map, named as its prompts name
-// them.
-std::string parameters(explorer::MapFn map) {
-  if (map == explorer::KAMtorus) return ", angle " + number(explorer::kamangle);
-  if (map == explorer::henonstrange)
-    return ", a = " + number(explorer::henon_a) + ", b = " + number(explorer::henon_b);
-  return {};
+// A parameter the menu asks for, named as its prompt names it; null for one of a new
+// map, which is told by its place among the map's questions.
+const char* parameter_name(const double* p) {
+  if (p == &explorer::kamangle) return "angle";
+  if (p == &explorer::henon_a) return "a";
+  if (p == &explorer::henon_b) return "b";
+  return nullptr;
+}
+
+// The map's row of the menu's table and the values of the parameters it asks for:
+// "KAM torus, angle = 1.3"; "A map" for one the menu does not offer.
+std::string map_words(explorer::MapFn map) {
+  for (const explorer::MapEntry& entry : explorer::kMaps) {
+    if (entry.map != map) continue;
+    std::string out = entry.name;
+    for (int i = 0; i < explorer::kMaxPrompts; ++i) {
+      const explorer::Prompt& prompt = entry.prompts[i];
+      if (prompt.format == nullptr) continue;
+      const char* name = parameter_name(prompt.parameter);
+      out += ", ";
+      out += name != nullptr ? std::string(name) : "parameter " + std::to_string(i + 1);
+      out += " = " + number(*prompt.parameter);
+    }
+    return out;
+  }
+  return "A map";
 }
 
 }  // namespace
@@ -74,8 +93,7 @@ ScreenWords screen_words(const pcv::Machine& m) {
             " pixels.\n";
   const explorer::MapFn map = explorer::plotting_map();
   if (map == nullptr) return w;
-  const char* name = explorer::map_name(map);
-  w.lines += std::string(name != nullptr ? name : "A map") + parameters(map) + ".\n";
+  w.lines += map_words(map) + ".\n";
   w.lines += "View: x from " + number(explorer::xmin) + " to " + number(explorer::xmax) +
              ", y from " + number(explorer::ymin) + " to " + number(explorer::ymax) + ".\n";
   const uint64_t n = explorer::points_plotted();

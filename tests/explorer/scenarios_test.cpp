@@ -461,9 +461,6 @@ TEST_F(OnVga, ThePlottedMapAndItsPointsAreTold) {
   EXPECT_EQ(zoomed.map, explorer::gingerbreadman);
   EXPECT_GT(zoomed.points, 0u);
   EXPECT_LE(zoomed.points, 1000u) << "the points since the zoom, of 2000 polls";
-  EXPECT_STREQ(explorer::map_name(explorer::gingerbreadman), "Gingerbreadman");
-  EXPECT_STREQ(explorer::map_name(explorer::henonstrange), "Henon's strange attractor");
-  EXPECT_EQ(explorer::map_name(nullptr), nullptr);
 }
 
 // A held button is one press: the loop waits for the release, so moving meanwhile

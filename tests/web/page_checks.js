@@ -531,7 +531,7 @@ module.exports = (t) => {
       await page.keyboard.press('Enter');
       await untilWords(/^Press any key to begin\.$/m, 'the instructions');
       await page.keyboard.press('Space');
-      await untilWords(/^KAM torus, angle 1\.1\.$/m, 'the map');
+      await untilWords(/^KAM torus, angle = 1\.1\.$/m, 'the map');
       await untilWords(/^View: x from -1\.3 to 1\.3, y from -1\.3 to 1\.3\.$/m, 'the view');
       await untilWords(/^[1-9]\d* points plotted\.$/m, 'the points');
       const first = Number((await words()).match(/^(\d+) points plotted/m)[1]);
