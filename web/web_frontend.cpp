@@ -44,6 +44,9 @@ EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int c
 });
 EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
 EM_JS(void, page_line_input, (int on), { Module.page.lineInput(on); });
+EM_JS(void, page_screen_words, (const char* lines, const char* points), {
+  Module.page.screenWords(UTF8ToString(lines), UTF8ToString(points));
+});
 // clang-format on
 
 }  // namespace
@@ -59,6 +62,22 @@ void WebFrontend::attach(pcv::Machine& m) {
   machine_ = &m;
   input_.attach(m, *this);
   present(m);
+  tell_words(m);
+}
+
+void WebFrontend::tell_words(const pcv::Machine& m) {
+  ScreenWords w = screen_words(m);
+  const bool lines = w.lines != said_.lines;
+  const auto now = std::chrono::steady_clock::now();
+  const bool points = w.points != said_.points &&
+                      (lines || w.points.empty() || now - points_said_ >= std::chrono::seconds(1));
+  if (!lines && !points) return;
+  if (lines) said_.lines = std::move(w.lines);
+  if (points) {
+    said_.points = std::move(w.points);
+    points_said_ = now;
+  }
+  page_screen_words(said_.lines.c_str(), said_.points.c_str());
 }
 
 void WebFrontend::present(const pcv::Machine& m) {
@@ -90,16 +109,12 @@ void WebFrontend::present(const pcv::Machine& m) {
 }
 
 void WebFrontend::render(const pcv::Machine& m, pcv::Frame& f, bool still) const {
-  // The mouse driver maps host positions by the picture last composed. A headless run
-  // composes one only at its script's shots, so while the page replays a script its
-  // own pictures leave the driver's note as it was: the script's clicks land where the
-  // headless run's do, whichever frames the page happened to show meanwhile.
-  const pcv::MouseDriver::Display noted = m.mouse_driver.noted_display();
-  if (still)
-    pcv::render_still(m, f);
-  else
-    pcv::render_frame(m, f);
-  if (replaying()) m.mouse_driver.note_display(noted);
+  input_.compose(m, [&] {
+    if (still)
+      pcv::render_still(m, f);
+    else
+      pcv::render_frame(m, f);
+  });
 }
 
 void WebFrontend::present_phase(const pcv::Machine& m) {
@@ -232,6 +247,7 @@ void WebFrontend::frame(pcv::Machine& m) {
       phases_known_ = 1u << phase(m);
     }
   }
+  tell_words(m);
   input_.frame(m, shot_due_);
 }
 
