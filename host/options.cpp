@@ -215,7 +215,10 @@ std::string usage() {
          "Pause to pause and resume, Ctrl+F10 to grab and release the mouse.\n"
          "Exit status: the program's own (0 when the window is closed); 2 for a bad\n"
          "option or script; 3 when the script is used up and the program still asks\n"
-         "for a key.\n";
+         "for a key.\n"
+         "\n"
+         "The manual page (man map-explorer) describes it all, the script language too;\n"
+         "in full in docs/host.md among the installed documents, /usr/share/doc/map-explorer.\n";
 }
 
 }  // namespace host

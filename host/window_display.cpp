@@ -236,7 +236,7 @@ void WindowFrontend::fit_frame() {
 }
 
 void WindowFrontend::set_icon() {
-  Icon icon = find_icon(executable_dir());
+  Icon icon = window_icon();
   if (icon.width <= 0) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
                                                             icon.width * 4, SDL_PIXELFORMAT_RGBA32);

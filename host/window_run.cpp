@@ -105,7 +105,7 @@ std::unique_ptr<SessionFrontend> make_window(Session& s) {
         std::string(e.what()) +
         ".\nWithout a display, run headless from a script of input: "
         "map-explorer --headless SCRIPT, or the built-in tour: map-explorer --tour DIR "
-        "(see --help and docs/host.md).");
+        "(see --help and the manual page).");
   }
 }
 

@@ -300,13 +300,15 @@ Placed placed(const Server& x, const std::string& id) {
 
 // At --scale 2 a text window (1440 x 1080) does not fit a 1080-line desktop with its
 // frame: it opens at the scale that does, frame and all on the desktop, with a warning.
-// It carries the program's icon. When the mode changes its size it stays where it is,
+// It carries the program's icon, also as a lone executable with nothing beside it. When the mode changes its size it stays where it is,
 // moved only as far as its frame needs to stay on the desktop.
 TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
   Server x(GetParam(), "1920x1080x24");
   ASSERT_FALSE(x.display().empty());
   TempDir dir;
-  Process p(in_window(x, dir, kExe, {"--scale", "2", "--transcript", "t.txt"}));
+  const std::string lone = dir.file("map-explorer");
+  std::filesystem::copy_file(kExe, lone);
+  Process p(in_window(x, dir, lone, {"--scale", "2", "--transcript", "t.txt"}));
   const std::string id = running(x, p, dir, "\n");
   ASSERT_FALSE(id.empty());
   // Settled: twice the same place and, under a manager, its frame known and the window
