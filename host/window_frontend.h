@@ -104,6 +104,7 @@ class WindowFrontend : public pcv::Frontend {
   void handle(const SDL_Event& e);
   void queue_move(int window_x, int window_y);
   void pointer_over(int window_x, int window_y);
+  void pointer_again();  // as pointer_over, where the pointer is now
   // The host's own keys (window_host_keys.cpp).
   bool host_key(const SDL_KeyboardEvent& key);
   void toggle_fullscreen();
@@ -143,6 +144,7 @@ class WindowFrontend : public pcv::Frontend {
   std::string ended_;  // the program ended: the note until a key or a close
   bool dismissed_ = false;
   std::atomic<int> shown_scale_{1};  // the window's whole scale, for Shift+F12
+  std::atomic<bool> program_cursor_{false};  // the mouse driver draws its cursor
   std::atomic<uint32_t> wake_event_{0};
   // Start-up of the window's thread.
   bool started_ = false;
@@ -172,8 +174,10 @@ class WindowFrontend : public pcv::Frontend {
   bool fullscreen_ = false;
   bool fullscreen_by_hand_ = false;  // no window manager: the window covers the display
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
+  int saved_base_w_ = 0, saved_base_h_ = 0;                     // and the picture it was sized for
   bool grabbed_ = false;
   bool pointer_hidden_ = false;
+  bool cursor_seen_ = false;  // program_cursor_ when the pointer was last shown or hidden
   bool gone_ = false;  // the window was destroyed from outside
   uint8_t held_ = 0;   // buttons as last queued
 };

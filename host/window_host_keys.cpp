@@ -35,6 +35,7 @@ bool WindowFrontend::host_key(const SDL_KeyboardEvent& key) {
     grabbed_ = !grabbed_;
     SDL_SetWindowGrab(window_, grabbed_ ? SDL_TRUE : SDL_FALSE);
     set_title();
+    pointer_again();
     return true;
   }
   if (sym == SDLK_PAUSE) {
@@ -59,6 +60,8 @@ void WindowFrontend::toggle_fullscreen() {
   if (!fullscreen_) {
     SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
     SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+    saved_base_w_ = base_w_;
+    saved_base_h_ = base_h_;
     fullscreen_ = true;
     fullscreen_by_hand_ = by_hand;
     if (by_hand) {
@@ -80,6 +83,9 @@ void WindowFrontend::toggle_fullscreen() {
     SDL_SetWindowPosition(window_, saved_x_, saved_y_);
     asked_w_ = saved_w_;
     asked_h_ = saved_h_;
+    // The mode changed meanwhile: the window comes back at the size the picture now asks
+    // for (unless the user had sized it), where it was.
+    if (!user_sized_ && (base_w_ != saved_base_w_ || base_h_ != saved_base_h_)) fit_to_desktop(false);
   }
   stale_ = true;
 }

@@ -251,6 +251,20 @@ TEST(Window, FullScreenAndBack) {
     }));
     s.key("F11");
     EXPECT_TRUE(s.wait_for("the window back where it was", [&] { return s.geometry() == before; }));
+    // The mode changes in full screen: back from it, the window has the size the
+    // plotting mode (640 x 480) asks for, not the menu's from before.
+    s.key("F11");
+    EXPECT_TRUE(s.wait_for("the window over the whole display again",
+                           [&] { return s.geometry() == std::array<int, 4>{0, 0, 1024, 768}; }));
+    ASSERT_TRUE(s.wait_picture("the menu in full screen", [](const Capture& c) { return c.width == 1024; }));
+    const Capture menu = s.capture();
+    s.key("1");
+    s.key("space");
+    EXPECT_TRUE(s.wait_change("the plot in full screen", menu));
+    s.key("F11");
+    EXPECT_TRUE(s.wait_size(640, 480));
+    s.key("Escape");
+    EXPECT_TRUE(s.wait_size(720, 540));
     s.key("Escape");
     EXPECT_EQ(s.wait(30), 0);
   }
@@ -258,7 +272,9 @@ TEST(Window, FullScreenAndBack) {
 
 // The host keys in the window: Ctrl+F10 grabs the mouse (said in the title), Pause
 // shows a note over the picture, F12 and Shift+F12 save pictures with a note and the
-// full path on standard error; the host pointer hides over the picture.
+// full path on standard error. The host pointer shows wherever the program draws no
+// cursor of its own (over the menu), hides over the picture where it does (plotting, once
+// the mouse moves) and while the mouse is grabbed.
 TEST(Window, HostKeysNotesAndPointer) {
   SKIP_WITHOUT_X();
   TempDir dir;
@@ -274,21 +290,23 @@ TEST(Window, HostKeysNotesAndPointer) {
                            [&] { return xharness::pointer_visible(s.display()) == visible; }));
   };
   s.move(300, 200);
-  pointer(false, "over the picture");
+  pointer(true, "over the menu, which has no cursor of its own");
   // Wider than 4:3: borders left and right, where the host pointer shows.
   s.xdotool("windowsize " + s.id() + " 1000 540");
   ASSERT_TRUE(s.wait_size(1000, 540));
   s.move(20, 270);
   pointer(true, "over the border");
   s.move(500, 270);
-  pointer(false, "over the picture");
+  pointer(true, "over the menu again");
   s.xdotool("windowsize " + s.id() + " 720 540");
   ASSERT_TRUE(s.wait_size(720, 540));
 
   s.key("ctrl+F10");
   EXPECT_TRUE(s.wait_title("map-explorer - VGA - mouse grabbed, Ctrl+F10 releases"));
+  pointer(false, "while the mouse is grabbed");
   s.key("ctrl+F10");
   EXPECT_TRUE(s.wait_title("map-explorer - VGA"));
+  pointer(true, "once the grab is released");
 
   auto note = [](bool shown, int ink) {
     return [shown, ink](const Capture& c) { return shown ? c.count(kNoteInk) > ink : c.count(kNoteInk) == 0; };
@@ -314,6 +332,20 @@ TEST(Window, HostKeysNotesAndPointer) {
   EXPECT_EQ(shown.height, 540);
   const std::string err = s.err();
   EXPECT_NE(err.find("map-explorer: saved " + path + "/map-explorer-0001.png"), std::string::npos) << err;
+
+  // Plotting: the program shows its cursor once the mouse moves.
+  const Capture menu = s.capture();
+  s.key("1");
+  s.key("space");
+  ASSERT_TRUE(s.wait_change("the plot", menu));
+  s.move(300, 200);
+  s.move(320, 240);
+  pointer(false, "over the plot, where the program draws its own cursor");
+  const Capture plot = s.capture();
+  s.key("Escape");
+  ASSERT_TRUE(s.wait_change("the menu again", plot));
+  s.move(300, 200);
+  pointer(true, "over the menu once more");
   s.key("Escape");
   EXPECT_EQ(s.wait(30), 0);
 }
