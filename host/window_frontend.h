@@ -65,8 +65,9 @@ class WindowFrontend : public pcv::Frontend {
   void close();
 
   // The program ended by itself with `status`: its last screen stays up with the note
-  // "Program ended (status N) - press a key or close the window" over it, until then.
-  void show_ended(const pcv::Machine& m, int status);
+  // "Program ended (status N) - press a key or close the window" over it, until then,
+  // and above the note `last_lines` (what it last wrote, where no screen shows it).
+  void show_ended(const pcv::Machine& m, int status, const std::vector<std::string>& last_lines = {});
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -142,6 +143,7 @@ class WindowFrontend : public pcv::Frontend {
   std::string message_;  // a note for a moment (a screenshot's name)
   Clock::time_point message_until_{};
   std::string ended_;  // the program ended: the note until a key or a close
+  std::vector<std::string> ended_lines_;  // and the lines above it
   bool dismissed_ = false;
   std::atomic<int> shown_scale_{1};  // the window's whole scale, for Shift+F12
   std::atomic<bool> program_cursor_{false};  // the mouse driver draws its cursor

@@ -48,7 +48,11 @@ class WindowSession : public SessionFrontend {
       // leaves its last screen up to be read. One that returns (ESC in the menu)
       // closes at once.
       report_end(transcript_, status);
-      window_->show_ended(m, status);
+      // Without a display adapter nothing the program wrote is on its screen: the
+      // window shows its last lines, as a text screen would.
+      const bool screenless = pcv::adapter_info(m.config().adapter).display == pcv::Display::none;
+      window_->show_ended(m, status, screenless && transcript_ != nullptr ? transcript_->last_lines(5)
+                                                                          : std::vector<std::string>());
     }
     std::lock_guard lock(mu_);  // not while a signal closes it
     display_lost_ = x11::display_lost();

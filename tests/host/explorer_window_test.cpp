@@ -105,18 +105,32 @@ TEST(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   EXPECT_LT(shot.width * shot.height - shot.count(kCyan) - shot.count(kBlack), 200);  // the mouse cursor at most
 }
 
+// The bands of rows with the host's note ink, one a line of the notes.
+int note_lines(const Capture& c) {
+  int bands = 0;
+  bool in_band = false;
+  for (int y = 0; y < c.height; ++y) {
+    const bool inked = c.count_in(0, y, c.width, 1, [](uint32_t p) { return p == kNoteInk; }) > 0;
+    bands += inked && !in_band;
+    in_band = inked;
+  }
+  return bands;
+}
+
 // A program that stops by itself leaves its last screen up with the host's note over
 // it, and says on standard error what it last wrote and its status; a key closes it.
+// Without a display adapter its last lines are in the window too, above the note.
 TEST(Window, StartUpFailureStaysReadable) {
   SKIP_WITHOUT_X();
   struct Case {
     std::vector<std::string> args;
     const char* message;
     int status;
+    int notes;  // lines over the picture
   };
   const Case cases[] = {
-      {{"--no-mouse"}, "Mouse driver not installed.", 0},
-      {{"--adapter", "none"}, "I can't get a graphics mode -- sorry!", 0},
+      {{"--no-mouse"}, "Mouse driver not installed.", 0, 1},
+      {{"--adapter", "none"}, "I can't get a graphics mode -- sorry!", 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -127,6 +141,7 @@ TEST(Window, StartUpFailureStaysReadable) {
     ASSERT_TRUE(s.wait_picture("the note over the picture", [](const Capture& p) { return p.count(kNoteInk) > 200; }));
     EXPECT_TRUE(s.running()) << "the window closed before it could be read";
     EXPECT_NE(s.err().find(c.message), std::string::npos) << s.err();
+    EXPECT_EQ(note_lines(s.capture()), c.notes);
     s.focus();
     s.key("space");
     EXPECT_EQ(s.wait(30), c.status);
