@@ -136,7 +136,6 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     return false;
   }
   set_icon();
-  warn_scale(scale, usable);
   opened_at_ = Clock::now();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ != nullptr && software_gl(renderer_)) {
@@ -193,7 +192,7 @@ void WindowFrontend::fit_to_desktop(bool centre) {
   SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
   const SDL_Rect room = desktop_room();
   const int scale = fitting_scale(base_w_, base_h_, usable, room);
-  warn_scale(scale, usable);
+  warn_scale(scale);
   const bool resized = base_w_ * scale != asked_w_ || base_h_ * scale != asked_h_;
   asked_w_ = base_w_ * scale;
   asked_h_ = base_h_ * scale;
@@ -214,13 +213,23 @@ void WindowFrontend::fit_to_desktop(bool centre) {
   stale_ = true;
 }
 
-void WindowFrontend::warn_scale(int scale, const SDL_Rect& usable) {
-  if (wanted_scale_ <= 0 || scale >= wanted_scale_ || warned_scale_) return;
-  warned_scale_ = true;
+// Said once the frame is known, when the scale is the one the window really takes, and
+// once for each screen size (a mode) that does not fit at the scale asked for.
+void WindowFrontend::warn_scale(int scale) {
+  if (wanted_scale_ <= 0 || scale >= wanted_scale_ || !frame_fitted_) return;
+  const std::pair<int, int> screen{base_w_, base_h_};
+  if (std::find(warned_screens_.begin(), warned_screens_.end(), screen) != warned_screens_.end()) return;
+  warned_screens_.push_back(screen);
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                      (top | left | bottom | right) != 0;
   std::fprintf(stderr,
-               "map-explorer: --scale %d does not fit the desktop (%dx%d): the window opens at scale "
-               "%d\n",
-               wanted_scale_, usable.w, usable.h, scale);
+               "map-explorer: --scale %d does not fit the desktop (%dx%d%s): the %dx%d screen shows "
+               "at scale %d\n",
+               wanted_scale_, usable.w, usable.h, framed ? " with the window's frame" : "", base_w_, base_h_,
+               scale);
 }
 
 void WindowFrontend::fit_frame() {
@@ -230,9 +239,13 @@ void WindowFrontend::fit_frame() {
   int top = 0, left = 0, bottom = 0, right = 0;
   const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
                       (top | left | bottom | right) != 0;
-  if (!framed && Clock::now() - opened_at_ < std::chrono::seconds(2)) return;
+  if (!framed && x11::has_window_manager() && Clock::now() - opened_at_ < std::chrono::seconds(2)) return;
   frame_fitted_ = true;
-  if (framed && !user_sized_ && !fullscreen_) fit_to_desktop(true);
+  if (user_sized_ || fullscreen_) return;  // the window takes no scale of its own
+  if (framed)
+    fit_to_desktop(true);  // which says what the scale comes to
+  else if (base_w_ > 0 && base_h_ > 0)
+    warn_scale(asked_w_ / base_w_);
 }
 
 void WindowFrontend::set_icon() {

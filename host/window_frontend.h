@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/frontend_common.h"
@@ -100,7 +101,7 @@ class WindowFrontend : public pcv::Frontend {
   // size is centred, else the window keeps its place as far as it fits).
   void fit_to_desktop(bool centre);
   void fit_frame();  // once the window's frame is known
-  void warn_scale(int scale, const SDL_Rect& usable);
+  void warn_scale(int scale);  // the window takes `scale` for its picture
   // Input translation (window_input.cpp).
   void handle(const SDL_Event& e);
   void queue_move(int window_x, int window_y);
@@ -172,7 +173,7 @@ class WindowFrontend : public pcv::Frontend {
   bool user_sized_ = false;        // the user resized the window: no re-fit
   Clock::time_point opened_at_{};
   bool frame_fitted_ = false;  // the window manager's frame has been made room for
-  bool warned_scale_ = false;
+  std::vector<std::pair<int, int>> warned_screens_;  // the screen sizes --scale was warned of
   bool fullscreen_ = false;
   bool fullscreen_by_hand_ = false;  // no window manager: the window covers the display
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
