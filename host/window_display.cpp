@@ -53,9 +53,16 @@ SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h) {
   return {(out_w - dw) / 2, (out_h - dh) / 2, dw, dh};
 }
 
-void base_size(const pcv::Frame& f, int& w, int& h) {
+SDL_Rect sharp_screen(int w, int h, int out_w, int out_h) {
+  const int k = whole_factor(w, h, out_w, out_h);
+  if (k == 0) return fit_screen(w, h, 1.0, out_w, out_h);
+  return {(out_w - w * k) / 2, (out_h - h * k) / 2, w * k, h * k};
+}
+
+void base_size(const pcv::Frame& f, int& w, int& h, bool sharp) {
   w = std::max(f.width, 1);
-  h = std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
+  h = sharp ? std::max(f.height, 1)
+            : std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
 }
 
 int window_scale(int base_w, int base_h, int room_w, int room_h, int wanted) {
@@ -122,7 +129,7 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
   }
   wake_event_ = SDL_RegisterEvents(1);
   frame_ = first;
-  base_size(frame_, base_w_, base_h_);
+  base_size(frame_, base_w_, base_h_, sharp_pixels_);
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   int scale = fitting_scale(base_w_, base_h_, usable, usable);
@@ -135,7 +142,6 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     SDL_Quit();
     return false;
   }
-  set_icon();
   opened_at_ = Clock::now();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ != nullptr && software_gl(renderer_)) {
@@ -156,6 +162,8 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     SDL_Quit();
     return false;
   }
+  // After the renderer: SDL may make the window again for it, without the icon.
+  set_icon();
   x11::watch(window_);
   x11::on_display_lost(lost_display, &closed_);
   SDL_StartTextInput();
@@ -179,7 +187,7 @@ void WindowFrontend::close_window() {
 // sized it (or it is full screen).
 void WindowFrontend::refit() {
   int bw = 0, bh = 0;
-  base_size(frame_, bw, bh);
+  base_size(frame_, bw, bh, sharp_pixels_);
   if (bw == base_w_ && bh == base_h_) return;
   base_w_ = bw;
   base_h_ = bh;
@@ -306,11 +314,12 @@ void WindowFrontend::draw() {
   dirty_bottom_ = 0;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  dest_ = fit_screen(frame_.width, frame_.height, frame_.pixel_aspect, ow, oh);
+  dest_ = sharp_pixels_ ? sharp_screen(frame_.width, frame_.height, ow, oh)
+                        : fit_screen(frame_.width, frame_.height, frame_.pixel_aspect, ow, oh);
   int fx = 1, fy = 1;
   sharp_factors(frame_.width, frame_.height, dest_.w, dest_.h, fx, fy);
   int bw = 0, bh = 0;
-  base_size(frame_, bw, bh);
+  base_size(frame_, bw, bh, sharp_pixels_);
   shown_scale_ = std::max(1, std::min(dest_.w / std::max(bw, 1), dest_.h / std::max(bh, 1)));
 
   SDL_SetRenderTarget(renderer_, nullptr);

@@ -24,6 +24,7 @@ WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& sett
   pcv::render_frame(m, work_);
   submitted_ = picture_key(m, !work_.blinking.empty());
   program_cursor_ = submitted_.cursor;
+  sharp_pixels_ = settings.sharp;
   pending_ = work_;
   thread_ = std::thread([this, first = work_, settings]() mutable { display_main(std::move(first), settings); });
   std::unique_lock lock(mu_);

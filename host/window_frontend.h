@@ -1,7 +1,9 @@
 // The window frontend (SDL2): shows the machine's frames in a window sized to a whole
-// multiple of the picture, scaled sharply with the monitor's 4:3 shape kept, and turns
+// multiple of the picture, scaled sharply with the monitor's 4:3 shape kept (or, with
+// sharp pixels, at a whole factor of the picture's own pixels, square), and turns
 // the host's keyboard and pointer into PC keys and mouse driver input. Host keys: F11
-// full screen, F12 and Shift+F12 screenshots, Pause, Ctrl+F10 mouse grab.
+// full screen, Ctrl+F11 sharp pixels, F12 and Shift+F12 screenshots, Pause, Ctrl+F10
+// mouse grab.
 //
 // The window lives on a thread of its own (SDL's event loop, drawing, presenting), so
 // the program's thread never waits on the display: at a frame it renders the machine's
@@ -46,6 +48,7 @@ struct NoDisplay : std::runtime_error {
 struct WindowSettings {
   int scale = 0;  // window size as a multiple of the picture; 0 = the largest that fits
   bool fullscreen = false;
+  bool sharp = false;  // sharp pixels, not the picture at 4:3
   Recorder* recorder = nullptr;  // records every input delivered, when set
 };
 
@@ -148,6 +151,7 @@ class WindowFrontend : public pcv::Frontend {
   bool dismissed_ = false;
   std::atomic<int> shown_scale_{1};  // the window's whole scale, for Shift+F12
   std::atomic<bool> program_cursor_{false};  // the mouse driver draws its cursor
+  std::atomic<bool> sharp_pixels_{false};     // the picture at whole factors of its own pixels
   std::atomic<uint32_t> wake_event_{0};
   // Start-up of the window's thread.
   bool started_ = false;

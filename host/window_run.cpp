@@ -31,7 +31,7 @@ class WindowSession : public SessionFrontend {
  public:
   explicit WindowSession(const Session& s)
       : window_(std::make_unique<WindowFrontend>(
-            *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder.get()})),
+            *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.options.sharp, s.recorder.get()})),
         transcript_(s.transcript.get()),
         recorder_(s.recorder.get()),
         machine_(s.machine.get()),

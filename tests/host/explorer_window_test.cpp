@@ -285,6 +285,60 @@ TEST(Window, FullScreenAndBack) {
   }
 }
 
+// Sharp pixels (--sharp): the window is a whole multiple of the screen's own pixels,
+// which it shows unblended, each window pixel the screen pixel it enlarges; in full
+// screen the picture keeps its whole factor between black bars. Ctrl+F11 switches to
+// the picture at 4:3 and back, the window taking each one's size.
+TEST(Window, SharpPixelsAndThePictureAt43) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string path = dir.path().string();
+  WindowSession s(path, {"--sharp"});
+  ASSERT_FALSE(s.id().empty());
+  s.focus();
+  ASSERT_TRUE(s.wait_size(720, 400));  // 1440 x 800 is more than nine tenths of 1024 x 768
+  ASSERT_TRUE(s.wait_picture("the menu", menu_shown));
+  s.key("F12");
+  ASSERT_TRUE(s.wait_err("map-explorer: saved " + path + "/map-explorer-0001.png"));
+  const testsupport::Png own = read_png(path + "/map-explorer-0001.png");
+  ASSERT_EQ(own.width, 720);
+  ASSERT_EQ(own.height, 400);
+  // Pixels unlike the screen's own at (x0, y0) onwards (the text cursor's blink aside,
+  // the screenshot being at the blink's first phase).
+  const auto unlike_own = [&](const Capture& c, int x0, int y0) {
+    int n = 0;
+    for (int y = 0; y < own.height; ++y)
+      for (int x = 0; x < own.width; ++x) n += c.at(x0 + x, y0 + y) != own.at(x, y);
+    return n;
+  };
+  const auto note_gone = [](const Capture& c) { return c.count(kNoteInk) == 0; };
+  ASSERT_TRUE(s.wait_picture("the screen's own pixels", [&](const Capture& c) {
+    return c.width == 720 && c.height == 400 && note_gone(c) && unlike_own(c, 0, 0) < 200;
+  }));
+
+  s.key("ctrl+F11");
+  EXPECT_TRUE(s.wait_size(720, 540));  // the picture at 4:3
+  EXPECT_TRUE(s.wait_picture("the note that says so", [](const Capture& c) { return c.count(kNoteInk) > 100; }));
+  ASSERT_TRUE(s.wait_picture("the note gone", note_gone));
+  s.key("ctrl+F11");
+  EXPECT_TRUE(s.wait_size(720, 400));
+
+  s.key("F11");
+  EXPECT_TRUE(s.wait_for("the window over the whole display",
+                         [&] { return s.geometry() == std::array<int, 4>{0, 0, 1024, 768}; }));
+  // 720 x 400 once (twice would not fit), centred: bars of 152 and 184 pixels.
+  EXPECT_TRUE(s.wait_picture("the screen's own pixels between bars", [&](const Capture& c) {
+    const auto lit = [](uint32_t p) { return p != 0; };
+    return c.width == 1024 && c.height == 768 && note_gone(c) && c.count_in(0, 0, 1024, 184, lit) == 0 &&
+           c.count_in(0, 584, 1024, 184, lit) == 0 && c.count_in(0, 0, 152, 768, lit) == 0 &&
+           c.count_in(872, 0, 152, 768, lit) == 0 && unlike_own(c, 152, 184) < 200;
+  }));
+  s.key("F11");
+  EXPECT_TRUE(s.wait_size(720, 400));
+  s.key("Escape");
+  EXPECT_EQ(s.wait(30), 0);
+}
+
 // The host keys in the window: Ctrl+F10 grabs the mouse (said in the title), Pause
 // shows a note over the picture, F12 and Shift+F12 save pictures with a note and the
 // full path on standard error. The host pointer shows wherever the program draws no
