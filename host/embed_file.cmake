@@ -5,9 +5,7 @@ string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n  " bytes "${bytes}")
-file(WRITE "${OUT}.tmp"
+file(WRITE "${OUT}"
      "// Made by the build from ${IN}.\n#include <cstddef>\n#include <cstdint>\n\nnamespace host {\n"
      "extern const uint8_t ${NAME}[];\nextern const std::size_t ${NAME}_size;\n"
      "const uint8_t ${NAME}[] = {\n  ${bytes}\n};\nconst std::size_t ${NAME}_size = ${size};\n}  // namespace host\n")
-file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}.tmp")
