@@ -61,7 +61,7 @@ inline constexpr FrontendRow kFrontends[] = {
      "                     speed, then go on live\n",
      prepare_replay, make_live, nullptr},
     {FrontendKind::headless, "--headless", &Options::headless_script, false, nullptr,
-     "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n",
+     "  --headless SCRIPT  no window: feed the input of SCRIPT (see below)\n",
      prepare_headless, make_scripted, nullptr},
     {FrontendKind::tour, "--tour", &Options::tour_dir, false,
      "--tour runs its own script: it goes with neither --headless nor --record",

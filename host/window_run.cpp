@@ -31,7 +31,8 @@ class WindowSession : public SessionFrontend {
  public:
   explicit WindowSession(FrontendParts& s)
       : window_(std::make_unique<WindowFrontend>(
-            s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder},
+            s.machine,
+            WindowSettings{s.options.scale, s.options.fullscreen, s.options.sharp, s.recorder},
             std::move(s.script))),
         transcript_(&s.transcript),
         recorder_(s.recorder),
@@ -49,7 +50,11 @@ class WindowSession : public SessionFrontend {
       // leaves its last screen up to be read. One that returns (ESC in the menu)
       // closes at once.
       report_end(transcript_, status);
-      window_->show_ended(m, status);
+      // Without a display adapter nothing the program wrote is on its screen: the
+      // window shows its last lines, as a text screen would.
+      const bool screenless = pcv::adapter_info(m.config().adapter).display == pcv::Display::none;
+      window_->show_ended(m, status, screenless && transcript_ != nullptr ? transcript_->last_lines(5)
+                                                                          : std::vector<std::string>());
     }
     std::lock_guard lock(mu_);  // not while a signal closes it
     display_lost_ = x11::display_lost();
@@ -106,7 +111,7 @@ std::unique_ptr<SessionFrontend> make_window(FrontendParts& s) {
         std::string(e.what()) +
         ".\nWithout a display, run headless from a script of input: "
         "map-explorer --headless SCRIPT, or the built-in tour: map-explorer --tour DIR "
-        "(see --help and docs/host.md).");
+        "(see --help and the manual page).");
   }
 }
 

@@ -9,7 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF -DMAPX_BENCH=OFF >/dev/null
-cmake --build build-release -j"$(nproc)" --target map-explorer
+# Quiet when there is nothing to build: make's "Built target" lines say only that. What
+# is built, and why a build fails, still shows.
+set +e
+cmake --build build-release -j"$(nproc)" --target map-explorer 2>&1 |
+  grep --line-buffered -Ev '^(\[ *[0-9]+%\] )?Built target |^Consolidate compiler generated dependencies'
+build_status=${PIPESTATUS[0]}
+set -e
+[[ $build_status -eq 0 ]] || exit "$build_status"
 if [[ $# -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display here: running the built-in headless tour instead."
   exec build-release/map-explorer --tour map-explorer-tour

@@ -30,7 +30,7 @@ cmake --build build -j"$(nproc)" --target map-explorer icon_crop
 # Debian's emscripten finds its node modules there.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF \
-  -DMAPX_NATIVE="$PWD/build/map-explorer" -DMAPX_ICON_CROP="$PWD/build/dist/icon_crop" >/dev/null
+  -DMAPX_NATIVE="$PWD/build/map-explorer" -DMAPX_ICON_CROP="$PWD/build/host/icon_crop" >/dev/null
 cmake --build build-web -j"$(nproc)" --target site
 echo "The page is in build-web/site ($(du -sh build-web/site | cut -f1))."
 (( serve )) || exit 0

@@ -673,7 +673,7 @@ module.exports = (t) => {
       const run = runNative('icon', fs.readFileSync(path.join(t.root, 'dist/icon.txt'), 'utf8'), []);
       assert.equal(run.status, 0, run.stderr);
       for (const n of [192, 512]) {
-        execFileSync(path.join(t.root, 'build/dist/icon_crop'), ['icon-shot.png', `icon-${n}.png`, String(n)], { cwd: run.dir });
+        execFileSync(path.join(t.root, 'build/host/icon_crop'), ['icon-shot.png', `icon-${n}.png`, String(n)], { cwd: run.dir });
         assert.ok(run.file(`icon-${n}.png`).equals(fs.readFileSync(path.join(site, `icon-${n}.png`))), `icon-${n}.png`);
       }
     }],
