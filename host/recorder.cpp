@@ -1,5 +1,6 @@
 #include "host/recorder.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -89,8 +90,9 @@ void Recorder::finish(uint64_t polls, bool interrupted) {
   finished_ = true;
   if (interrupted) {
     // The polls since the last input: a replay comes to where the session ended, and
-    // ends there too.
-    at(InputTime{polls, false});
+    // ends there too. A session that ended in the block its last input came in (no
+    // poll since) ends at that block's end in the replay: wait 0 from there.
+    at(InputTime{std::max(polls, last_), false});
     line("end");
   }
   line(kRecordEnd);
