@@ -160,12 +160,13 @@ struct ScriptReader {
       const std::string_view raw = text.substr(0, nl);
       text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
       const std::string_view t = trim(raw);
+      if (line == 1 && t == kRecordHeader) s.record = true;
       if (t == kRecordEnd) s.closed = true;
       if (t.empty() || t.front() == '#') continue;
       // A record's unfinished last line (the process was killed as it wrote) is no
       // input that was made: it would replay as something else.
       const bool unfinished =
-          seen ? line == s.unfinished_line : nl == std::string_view::npos && s.has_machine && !s.closed;
+          seen ? line == s.unfinished_line : nl == std::string_view::npos && s.record && !s.closed;
       if (unfinished) {
         s.unfinished_line = line;
         continue;
@@ -395,13 +396,13 @@ bool HeadlessFrontend::wait_input(pcv::Machine& m, int) {
 }
 
 std::string cut_record(const Script& script) {
-  if (!script.has_machine || script.closed) return {};
-  std::string why = shown(script.file) +
-                    ": the record has no closing line (it was cut short, or made before records "
-                    "had one): it replays up to its last whole line";
-  if (script.unfinished_line > 0)
-    why += "; its unfinished line " + std::to_string(script.unfinished_line) + " is left out";
-  return why;
+  // Only a last line without its end shows a cut: a record without its closing line
+  // whose lines are whole may as well be older than the closing line.
+  if (!script.record || script.unfinished_line == 0) return {};
+  return shown(script.file) + ": the record was cut short as its line " +
+         std::to_string(script.unfinished_line) +
+         " was written: that unfinished line is left out, and the replay goes up to the "
+         "line before it";
 }
 
 void take_recorded_machine(const Script& script, Options& o) {

@@ -37,7 +37,10 @@ struct Script {
   bool has_machine = false;
   pcv::Config machine;
   MachineGiven machine_given;
-  // A record ends with its closing line; one without it was cut short, or is older.
+  // A record (its first line is the recorder's header) ends with its closing line; one
+  // without it was cut short, or is older. A record's last line without its line end
+  // was cut as it was written.
+  bool record = false;
   bool closed = false;
   int unfinished_line = 0;  // a record's last line without its end, left out
   bool any_command = false;
@@ -75,7 +78,7 @@ Script parse_script_streamed(std::string text, const std::string& file);
 // A replay builds the machine its record names, except where the command line names an
 // option itself: that holds, with one warning on standard error naming both.
 void take_recorded_machine(const Script& script, Options& o);
-// For a record without its closing line, the message that says so; else empty.
+// For a record that was cut as it was written, the message that says so; else empty.
 std::string cut_record(const Script& script);
 // Reads and parses a script file; a file that cannot be read is a ScriptError too.
 Script load_script(const std::string& path);

@@ -38,7 +38,7 @@ std::string script_key_word(pcv::Key k) {
 }
 
 Recorder::Recorder(const std::string& path, const pcv::Config& machine) : out_(path, "record") {
-  line("# map-explorer input record: replay with --headless");
+  line(kRecordHeader);
   line("machine " + machine_options(machine));
 }
 

@@ -13,7 +13,9 @@
 
 namespace host {
 
-// The last line of every finished record: a record without it was cut short.
+// The first line of every record: what tells a record from a script written by hand.
+inline constexpr const char* kRecordHeader = "# map-explorer input record: replay with --headless";
+// The last line of every finished record (records made before it have none).
 inline constexpr const char* kRecordEnd = "# end of record";
 
 // When an input arrived: at the program's input poll number `polls`, or, `blocked`,

@@ -187,23 +187,27 @@ TEST(Records, AClosedSessionReplaysToTheScreenAtTheClose) {
   }
 }
 
-// A record without its closing line was cut short: a replay says so, and a last line
-// without its end (the process killed as it wrote) is left out, never replayed as
-// something else. Scripts that are no records are read as ever.
+// A record whose last line lacks its line end was cut as it was written: a replay says
+// so, and that line is left out, never replayed as something else. Nothing else shows
+// a cut (a record without its closing line may be older than the line), and scripts
+// that are no records (a `machine` line written by hand too) are read as ever.
 TEST(Records, ACutRecordIsRecognised) {
-  const std::string head = "# map-explorer input record: replay with --headless\nmachine --adapter vga\n";
+  const std::string header = "# map-explorer input record: replay with --headless\n";
+  const std::string head = header + "machine --adapter vga\n";
   struct Case {
     std::string text;
     bool closed;
-    int unfinished;
+    int unfinished;  // also the line the warning names; 0: no warning
     size_t commands;
   };
   const Case cases[] = {
       {head + "wait 5\nkey a\nwait 7\nend\n# end of record\n", true, 0, 4},
-      {head + "wait 5\nkey a\nwait 7\n", false, 0, 3},
+      {head + "wait 5\nkey a\nwait 7\n", false, 0, 3},  // older, or cut between lines
       {head + "wait 5\nkey a\nwai", false, 5, 2},
       {head + "wait 5\nkey a\nwait 1", false, 5, 2},  // would wait 1, not 1234
+      {header + "wait 5\nkey a\nwai", false, 4, 2},   // made before the machine line
       {"wait 5\nkey a\nwait 7", false, 0, 3},         // a script written by hand
+      {"machine --adapter vga\nwait 5\nkey a", false, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -212,10 +216,13 @@ TEST(Records, ACutRecordIsRecognised) {
     EXPECT_EQ(s.unfinished_line, c.unfinished);
     EXPECT_EQ(s.commands.size(), c.commands);
     const std::string err = host::cut_record(s);
-    EXPECT_EQ(err.find("rec.txt: the record has no closing line") != std::string::npos,
-              s.has_machine && !c.closed)
-        << err;
-    EXPECT_EQ(err.find("unfinished line 5 is left out") != std::string::npos, c.unfinished == 5) << err;
+    if (c.unfinished == 0) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, "rec.txt: the record was cut short as its line " + std::to_string(c.unfinished) +
+                         " was written: that unfinished line is left out, and the replay goes up "
+                         "to the line before it");
+    }
   }
 }
 

@@ -126,7 +126,7 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
       "machine --adapter cga\n# a record\nkey 3\nwait 20\nkey esc\n" + std::string(host::kRecordEnd) +
           "\n",
       // Cut as it was written: the unfinished last line is left out in both.
-      "machine --adapter ega\nkey 3\nwait 20\nkey es",
+      std::string(host::kRecordHeader) + "\nmachine --adapter ega\nkey 3\nwait 20\nkey es",
       "key a\nwait 5",  // not a record: the last line counts
       "  key F1  \n\n\n# x\ntype\n",
   };
