@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/file_identity.h"
 #include "host/signals.h"
 #include "host/tour.h"
 
@@ -74,6 +75,8 @@ bool Session::prepare_inputs() {
         break;
       }
     }
+    // Nothing starts that would write over the script, or one output over another.
+    check_outputs(options, row.kind == FrontendKind::headless ? script_name : "", script);
     // A replay builds the machine its record names.
     if (script) take_recorded_machine(*script, options);
     // The page's links are records of a session still going: no closing line.

@@ -130,6 +130,84 @@ TEST(FaultsHeadless, UnwritableRecordOrTranscriptIsFoundAtTheStart) {
   }
 }
 
+// An output that is the script or another output (the same file, also through a link
+// or by another name) is refused before anything starts, with the reason, and every
+// file is left as it was.
+TEST(FaultsHeadless, AnOutputOverAnInputOrAnotherOutputIsRefused) {
+  struct Case {
+    std::string script;  // s.txt
+    std::vector<std::string> args;
+    std::string why;  // "": the session runs
+  };
+  const std::string run = "wait 10\nvram out.vram\nkey esc\nkey esc\n";
+  const Case cases[] = {
+      {run, {"--headless", "s.txt", "--transcript", "s.txt"},
+       "the transcript (s.txt) would overwrite the script (s.txt)"},
+      {run, {"--headless", "s.txt", "--transcript", "to-s"}, "the transcript (to-s) would overwrite the script (s.txt)"},
+      {run, {"--headless", "./sub/../s.txt", "--transcript", "hard"},
+       "the transcript (hard) would overwrite the script (./sub/../s.txt)"},
+      {run, {"--record", "r.txt", "--transcript", "r.txt"}, "the transcript (r.txt) would overwrite the record (r.txt)"},
+      {run, {"--record", "new.txt", "--transcript", "sub/../new.txt"},
+       "the transcript (sub/../new.txt) would overwrite the record (new.txt)"},
+      {run, {"--record", "to-new", "--transcript", "new.txt"},
+       "the transcript (new.txt) would overwrite the record (to-new)"},
+      {"wait 10\nvram s.txt\nkey esc\n", {"--headless", "s.txt"},
+       "s.txt:2: vram (s.txt) would overwrite the script (s.txt)"},
+      {"wait 10\nshot t.png\nkey esc\n", {"--headless", "s.txt", "--transcript", "t.png"},
+       "s.txt:2: shot (t.png) would overwrite the transcript (t.png)"},
+      // Devices take any number of outputs; a picture may be written again and again.
+      {run, {"--headless", "s.txt", "--transcript", "/dev/null", "--tour", "/dev/null"}, "--tour"},
+      {"wait 10\nvram a.vram\nvram a.vram\nkey esc\nkey esc\n", {"--headless", "s.txt", "--transcript", "/dev/null"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    write_file(dir.file("s.txt"), c.script);
+    write_file(dir.file("r.txt"), "an old record\n");
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink("s.txt", dir.file("to-s"));
+    std::filesystem::create_hard_link(dir.file("s.txt"), dir.file("hard"));
+    std::filesystem::create_symlink("new.txt", dir.file("to-new"));
+    Process p(explorer(dir, c.args));
+    const int status = p.wait(60);
+    const std::string err = read_file(dir.file("err.txt"));
+    if (c.why.empty()) {
+      EXPECT_EQ(status, 0) << err;
+      continue;
+    }
+    EXPECT_EQ(status, 2);
+    if (c.why != "--tour") {
+      EXPECT_EQ(err, "map-explorer: " + c.why + ": give it another file\n");
+      EXPECT_EQ(read_file(dir.file("s.txt")), c.script);
+      EXPECT_EQ(read_file(dir.file("r.txt")), "an old record\n");
+      EXPECT_FALSE(std::filesystem::exists(dir.file("new.txt")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.vram"))) << "it started";
+  }
+}
+
+// A `shot` or `vram` through a symbolic link writes the file the link names, also one
+// not there yet: the link stays a link.
+TEST(FaultsHeadless, AnOutputThroughALinkIsWrittenWhereItPoints) {
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("pictures"));
+    std::filesystem::create_symlink("pictures/a.png", dir.file("a.png"));
+    std::filesystem::create_symlink("../pictures/m.vram", dir.file("sub-m.vram"));
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::rename(dir.file("sub-m.vram"), dir.file("sub/m.vram"));
+    if (there) write_file(dir.file("pictures/m.vram"), "old");
+    write_file(dir.file("s.txt"), "wait 10\nshot a.png\nvram sub/m.vram\nkey esc\nkey esc\n");
+    Process p(explorer(dir, {"--headless", "s.txt"}));
+    EXPECT_EQ(p.wait(60), 0) << read_file(dir.file("err.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a.png")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("sub/m.vram")));
+    EXPECT_GT(std::filesystem::file_size(dir.file("pictures/a.png")), 100u);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("pictures/m.vram")), 262144u);
+  }
+}
+
 // A DISPLAY that names no server: no window nobody could see (SDL's offscreen or dummy
 // driver), but the message and status 2 of a missing display, and no record left.
 TEST(FaultsHeadless, ADisplayWithoutAServerIsNoDisplay) {

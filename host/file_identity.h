@@ -1,0 +1,26 @@
+// Which file a path names, links followed: so that no output of a session overwrites
+// its script or another of its outputs, and so that an output named through a link,
+// even one whose file is not there yet, is written where the link points.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/headless_frontend.h"
+#include "host/options.h"
+
+namespace host {
+
+// The path with every symbolic link in its last part followed, also a link to a file
+// not made yet (at most 40 links deep, as the system follows them); the path as given
+// when it names no link.
+std::string follow_links(const std::string& path);
+
+// Throws ScriptError with the reason when an output of the session would overwrite
+// its script or another of its outputs (the record, the transcript, a script's `shot`
+// or `vram`): the same file, links followed. Devices are left out: two outputs may
+// well go to /dev/null or a terminal.
+void check_outputs(const Options& options, const std::string& script_path,
+                   const std::optional<Script>& script);
+
+}  // namespace host
