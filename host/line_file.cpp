@@ -1,6 +1,7 @@
 #include "host/line_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,26 @@ namespace host {
 
 LineFile::LineFile(const std::string& path, const std::string& what) : path_(path), what_(what) {
   // Made here, or opened as it is: emptied only once the session writes to it, so a
-  // session that never starts leaves a file it did not make untouched.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // session that never starts leaves a file it did not make untouched. Every line goes
+  // to the file's end: one emptied by another program meanwhile takes the next lines
+  // at its start, with no gap of zero bytes before them.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   created_ = fd_ >= 0;
-  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd_ < 0)
     throw std::runtime_error(path + ": cannot create the " + what + ": " + std::strerror(errno));
+  // One writer at a time: a second program on the same file would leave lines of both.
+  // (A device or a pipe takes lines from anyone.)
+  struct stat st{};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (e == EWOULDBLOCK)
+      throw std::runtime_error(path + ": another program is writing this " + what +
+                               " (the file is locked): give it another file");
+    throw std::runtime_error(path + ": cannot lock the " + what + ": " + std::strerror(e));
+  }
 }
 
 void LineFile::start() {

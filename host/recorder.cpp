@@ -37,12 +37,20 @@ std::string script_key_word(pcv::Key k) {
   return {};
 }
 
-Recorder::Recorder(const std::string& path, const pcv::Config& machine) : out_(path, "record") {
-  line(kRecordHeader);
-  line("machine " + machine_options(machine));
+Recorder::Recorder(const std::string& path, const pcv::Config& machine)
+    : out_(path, "record"),
+      header_(std::string(kRecordHeader) + "\nmachine " + machine_options(machine) + "\n") {}
+
+void Recorder::start() {
+  if (header_.empty()) return;
+  out_.write(header_);
+  header_.clear();
 }
 
-void Recorder::line(const std::string& text) { out_.write(text + "\n"); }
+void Recorder::line(const std::string& text) {
+  start();
+  out_.write(text + "\n");
+}
 
 void Recorder::at(InputTime t) {
   // A replay ends a wait when the program blocks on a key, and counts the block as

@@ -132,6 +132,7 @@ bool Session::make_frontend() {
 void Session::run_program(const Program& program) {
   pcv::Machine& m = *machine;
   if (signals) signals->on_signal([f = frontend.get()] { f->close(); });
+  if (recorder) recorder->start();
   m.console.stream_transcript(transcript.get());
   pcv::install(&m);
   try {

@@ -209,22 +209,29 @@ TEST(FaultsHeadless, AnOutputThroughALinkIsWrittenWhereItPoints) {
 }
 
 // A DISPLAY that names no server: no window nobody could see (SDL's offscreen or dummy
-// driver), but the message and status 2 of a missing display, and no record left.
+// driver), but the message and status 2 of a missing display, and no record left (an
+// old one as it was).
 TEST(FaultsHeadless, ADisplayWithoutAServerIsNoDisplay) {
   for (const char* driver : {"", "offscreen", "dummy"}) {
-    SCOPED_TRACE(driver);
-    TempDir dir;
-    Spawn s = explorer(dir, {"--record", "r.txt"});
-    // SDL was started: the display libraries keep allocations to the end, so no leak
-    // check (as for every window).
-    s.env = {{"DISPLAY", ":199"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", driver},
-             {"ASAN_OPTIONS", "detect_leaks=0"}};
-    Process p(s);
-    EXPECT_EQ(p.wait(30), 2);
-    const std::string err = read_file(dir.file("err.txt"));
-    EXPECT_NE(err.find("map-explorer: cannot open the display"), std::string::npos) << err;
-    EXPECT_NE(err.find("run headless from a script"), std::string::npos) << err;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("r.txt")));
+    for (const bool old_record : {false, true}) {
+      SCOPED_TRACE(std::string(driver) + (old_record ? ", over an old record" : ""));
+      TempDir dir;
+      if (old_record) write_file(dir.file("r.txt"), "an old session\n");
+      Spawn s = explorer(dir, {"--record", "r.txt"});
+      // SDL was started: the display libraries keep allocations to the end, so no leak
+      // check (as for every window).
+      s.env = {{"DISPLAY", ":199"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", driver},
+               {"ASAN_OPTIONS", "detect_leaks=0"}};
+      Process p(s);
+      EXPECT_EQ(p.wait(30), 2);
+      const std::string err = read_file(dir.file("err.txt"));
+      EXPECT_NE(err.find("map-explorer: cannot open the display"), std::string::npos) << err;
+      EXPECT_NE(err.find("run headless from a script"), std::string::npos) << err;
+      if (old_record)
+        EXPECT_EQ(read_file(dir.file("r.txt")), "an old session\n");
+      else
+        EXPECT_FALSE(std::filesystem::exists(dir.file("r.txt")));
+    }
   }
 }
 

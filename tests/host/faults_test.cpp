@@ -245,6 +245,40 @@ TEST(Records, WrittenAsTheSessionGoes) {
   EXPECT_FALSE(host::parse_script(record, "rec.txt").closed);
 }
 
+// One program at a time writes a record or a transcript: a second is refused at the
+// start, with the reason, and leaves the first one's file as it was; a file emptied by
+// another program while written takes the next lines at its start, with no zero bytes.
+TEST(Records, OneWriterAtATime) {
+  TempDir dir;
+  const std::string path = dir.file("rec.txt");
+  {
+    host::Recorder first(path, pcv::Config{});
+    first.key({10, false}, *pcv::key_by_name("a"));
+    const std::string before = read_file(path);
+    for (const char* what : {"record", "transcript"}) {
+      try {
+        if (std::string(what) == "record")
+          host::Recorder second(path, pcv::Config{});
+        else
+          host::TranscriptWriter second(path);
+        ADD_FAILURE() << what << ": a second writer was let in";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": another program is writing this " + what +
+                                             " (the file is locked): give it another file");
+      }
+      EXPECT_EQ(read_file(path), before);
+    }
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    first.key({20, false}, *pcv::key_by_name("b"));
+    first.finish(30, false);
+  }
+  EXPECT_EQ(read_file(path), "wait 10\nkey b\n# end of record\n");
+  // Closed: the next program may write it.
+  host::Recorder again(path, pcv::Config{});
+  again.finish(0, false);
+  EXPECT_TRUE(read_file(path).ends_with("\n# end of record\n"));
+}
+
 class Collect : public pcv::TranscriptSink {
  public:
   void take(std::string_view bytes) override {
