@@ -80,6 +80,28 @@ TEST(FaultsHeadless, SignalsEndTheSessionWithTheTranscriptComplete) {
   }
 }
 
+// A signal ignored when the program starts (nohup, trap '' HUP) stays ignored: the
+// session goes on, and the next signal that is not ignored ends it.
+TEST(FaultsHeadless, SignalsIgnoredAtTheStartStayIgnored) {
+  const std::vector<int> ignored[] = {{SIGHUP}, {SIGINT, SIGPIPE}, {SIGHUP, SIGINT, SIGPIPE}};
+  for (const std::vector<int>& set : ignored) {
+    SCOPED_TRACE(testing::PrintToString(set));
+    TempDir dir;
+    write_file(dir.file("long.txt"), "key 3\ntype\ntype\nkey space\nwait 100000000000\n");
+    Spawn s = explorer(dir, {"--headless", "long.txt", "--transcript", "t.txt"});
+    s.ignored = set;
+    Process p(s);
+    ASSERT_TRUE(wait_until(
+        [&] { return read_file(dir.file("t.txt")).find("ESC to return to the main menu") != std::string::npos; }, 30))
+        << read_file(dir.file("err.txt"));
+    for (const int sig : set) p.signal(sig);
+    // Had one of them been taken, it would be the status.
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(30), 128 + SIGTERM) << read_file(dir.file("err.txt"));
+    EXPECT_TRUE(read_file(dir.file("t.txt")).ends_with("\r\nPress any key to begin."));
+  }
+}
+
 // --help, --version and the tour's report: standard output closed or full is a
 // failure, reported with the system's reason.
 TEST(FaultsHeadless, UnwritableStandardOutputIsAFailure) {
