@@ -1,8 +1,10 @@
 #include "host/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -19,6 +21,19 @@ std::string follow_links(const std::string& path) {
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
   return p.string();
+}
+
+int open_output(const std::string& path, int flags, unsigned mode) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+  struct stat st{};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string open_reason(int error) {
+  if (error == ENXIO) return "no program reads this pipe (start its reader first)";
+  return std::strerror(error);
 }
 
 namespace {

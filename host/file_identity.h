@@ -16,6 +16,13 @@ namespace host {
 // when it names no link.
 std::string follow_links(const std::string& path);
 
+// open(2) for an output that never waits for a pipe's reader: a pipe nobody reads
+// fails at once with ENXIO (open_reason says so), and the descriptor is left
+// non-blocking for a pipe or a device, blocking for a file.
+int open_output(const std::string& path, int flags, unsigned mode = 0666);
+// The reason for a failed open_output, as messages give it.
+std::string open_reason(int error);
+
 // Throws ScriptError with the reason when an output of the session would overwrite
 // its script or another of its outputs (the record, the transcript, a script's `shot`
 // or `vram`): the same file, links followed. Devices are left out: two outputs may

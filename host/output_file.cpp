@@ -33,8 +33,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   if (target_exists && S_ISDIR(target_st.st_mode)) throw failure(path, EISDIR);
   int fd = -1;
   if (target_exists && !S_ISREG(target_st.st_mode)) {
-    fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) throw failure(path, errno);
+    fd = open_output(target_, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(path + ": " + open_reason(errno));
+    // Written whole once opened: a pipe's reader is waited for as a file's disk is.
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else {
     const std::filesystem::path t(target_);
     const std::string dir = t.has_parent_path() ? t.parent_path().string() + "/" : std::string();

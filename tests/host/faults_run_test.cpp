@@ -3,6 +3,10 @@
 // cannot be made, a display that names no server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -99,6 +103,69 @@ TEST(FaultsHeadless, SignalsIgnoredAtTheStartStayIgnored) {
     p.signal(SIGTERM);
     EXPECT_EQ(p.wait(30), 128 + SIGTERM) << read_file(dir.file("err.txt"));
     EXPECT_TRUE(read_file(dir.file("t.txt")).ends_with("\r\nPress any key to begin."));
+  }
+}
+
+// A pipe nobody reads, as the transcript, the record or a `vram`, never holds the
+// program in its open: it is refused at once, with the reason.
+TEST(FaultsHeadless, APipeNobodyReadsIsRefusedAtOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--headless", "s.txt", "--transcript", "pipe"}, "key esc\n",
+       "map-explorer: pipe: cannot create the transcript: no program reads this pipe (start its reader first)\n"},
+      {{"--record", "pipe"}, "",
+       "map-explorer: pipe: cannot create the record: no program reads this pipe (start its reader first)\n"},
+      {{"--headless", "s.txt"}, "wait 10\nvram pipe\nkey esc\nkey esc\n",
+       "map-explorer: pipe: no program reads this pipe (start its reader first)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    write_file(dir.file("s.txt"), c.script);
+    Process p(explorer(dir, c.args));
+    EXPECT_EQ(p.wait(30), 2) << "held in its open";
+    EXPECT_EQ(read_file(dir.file("err.txt")), c.message);
+  }
+}
+
+// A reader that stops reading a transcript or a record pipe holds the program in a
+// write: the first SIGTERM, SIGINT or SIGHUP still ends the session, in a moment, with
+// its status and the reason the output could not be finished.
+TEST(FaultsHeadless, AStalledPipeGivesWayToTheFirstSignal) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    const int reader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // The menu again and again: far more than a pipe holds.
+    std::string script;
+    for (int i = 0; i < 2000; ++i) script += "key x\n";
+    script += "key 3\ntype\ntype\nkey space\nwait 100000000000\n";
+    write_file(dir.file("s.txt"), script);
+    Process p(explorer(dir, {"--headless", "s.txt", "--transcript", "pipe"}));
+    // Full, and staying so: the program waits in its write.
+    int held = 0;
+    ASSERT_TRUE(fault_test::wait_until(
+        [&] {
+          int n = 0;
+          held = ::ioctl(reader, FIONREAD, &n) == 0 && n >= 60000 ? held + 1 : 0;
+          return held >= 10;
+        },
+        30));
+    p.signal(sig);
+    EXPECT_EQ(p.wait(10), 128 + sig) << "the signal was swallowed";
+    EXPECT_NE(read_file(dir.file("err.txt"))
+                  .find("map-explorer: pipe: the transcript could not be written: its reader stopped "
+                        "reading, and the session ended on a signal"),
+              std::string::npos)
+        << read_file(dir.file("err.txt"));
+    ::close(reader);
   }
 }
 
