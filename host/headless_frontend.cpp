@@ -54,6 +54,21 @@ std::string shown(std::string_view s) {
   return out;
 }
 
+// Script text as a message shows it: a long one cut, with its length.
+std::string shown_word(std::string_view s) {
+  constexpr size_t kShown = 40;
+  if (s.size() <= kShown) return shown(s);
+  return shown(s.substr(0, kShown)) + "... (" + std::to_string(s.size()) + " bytes in all)";
+}
+
+// A word of the script in quotes, its closing one included; a long one cut, with its
+// length after the quotes.
+std::string quoted(std::string_view s) {
+  constexpr size_t kShown = 40;
+  if (s.size() <= kShown) return shown(s) + "'";
+  return shown(s.substr(0, kShown)) + "...' (" + std::to_string(s.size()) + " bytes in all)";
+}
+
 template <typename T>
 bool number(std::string_view s, T& out) {
   const char* end = s.data() + s.size();
@@ -80,12 +95,12 @@ struct LineParser {
   }
   int coordinate(std::string_view s) const {
     int v = 0;
-    if (!number(s, v) || v < -32768 || v > 32767) fail("bad coordinate '" + shown(s) + "'");
+    if (!number(s, v) || v < -32768 || v > 32767) fail("bad coordinate '" + quoted(s) + " (from -32768 to 32767)");
     return v;
   }
   uint8_t button(std::string_view s) const {
     const uint8_t b = button_from_name(s);
-    if (b == 0) fail("unknown button '" + shown(s) + "' (left, right or middle)");
+    if (b == 0) fail("unknown button '" + quoted(s) + " (left, right or middle)");
     return b;
   }
 
@@ -98,7 +113,7 @@ struct LineParser {
       c.op = Command::Op::key;
       want_args(w, 1, "key K");
       const auto k = pcv::key_by_name(w[1]);
-      if (!k) fail("unknown key '" + shown(w[1]) + "'");
+      if (!k) fail("unknown key '" + quoted(w[1]));
       c.keys.push_back(*k);
     } else if (op == "type") {
       c.op = Command::Op::type;
@@ -125,7 +140,7 @@ struct LineParser {
     } else if (op == "wait") {
       c.op = Command::Op::wait;
       want_args(w, 1, "wait N");
-      if (!number(w[1], c.count)) fail("bad poll count '" + shown(w[1]) + "'");
+      if (!number(w[1], c.count)) fail("bad poll count '" + quoted(w[1]));
     } else if (op == "end") {
       c.op = Command::Op::end;
       want_args(w, 0, "end");
@@ -137,9 +152,9 @@ struct LineParser {
         fail("a screenshot's file name ends in .png");
       // The system would take the name only up to the NUL: another file than written.
       if (c.path.find('\0') != std::string::npos)
-        fail("a file name cannot hold a NUL byte: '" + shown(c.path) + "'");
+        fail("a file name cannot hold a NUL byte: '" + quoted(c.path));
     } else {
-      fail("unknown command '" + shown(op) + "'");
+      fail("unknown command '" + quoted(op));
     }
     return c;
   }
@@ -179,7 +194,7 @@ struct ScriptReader {
         const std::vector<std::string> options(w.begin() + 1, w.end());
         if (std::string why = parse_machine_options(options, s.machine, s.machine_given);
             !why.empty())
-          at.fail(shown(why));
+          at.fail(shown_word(why));
         s.has_machine = true;
         continue;
       }
@@ -291,14 +306,21 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
       stalled_at_ = UINT64_MAX;
       break;
     }
-    case Command::Op::shot: {
-      pcv::Frame f;
-      pcv::render_still(m, f);
-      write_png(c.path, f);
-      break;
-    }
+    case Command::Op::shot:
     case Command::Op::vram:
-      write_vram(c.path, m);
+      // A failure names the script's line and its command before the file's reason.
+      try {
+        if (c.op == Command::Op::vram) {
+          write_vram(c.path, m);
+        } else {
+          pcv::Frame f;
+          pcv::render_still(m, f);
+          write_png(c.path, f);
+        }
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(shown(script_.file) + ":" + std::to_string(c.line) + ": " +
+                                 (c.op == Command::Op::vram ? "vram " : "shot ") + e.what());
+      }
       break;
     case Command::Op::end:
       // The recorded session ended at this poll: so does its replay, as a script used

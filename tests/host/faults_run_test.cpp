@@ -120,7 +120,7 @@ TEST(FaultsHeadless, APipeNobodyReadsIsRefusedAtOnce) {
       {{"--record", "pipe"}, "",
        "map-explorer: pipe: cannot create the record: no program reads this pipe (start its reader first)\n"},
       {{"--headless", "s.txt"}, "wait 10\nvram pipe\nkey esc\nkey esc\n",
-       "map-explorer: pipe: no program reads this pipe (start its reader first)\n"},
+       "map-explorer: s.txt:2: vram pipe: no program reads this pipe (start its reader first)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -207,11 +207,13 @@ TEST(FaultsHeadless, UnwritableRecordOrTranscriptIsFoundAtTheStart) {
       {{"--record", "no/r.txt"}, "map-explorer: no/r.txt: cannot create the record: No such file or directory\n"},
       {{"--headless", "s.txt", "--transcript", "/dev/full"},
        "map-explorer: /dev/full: the transcript could not be written: No space left on device\n"},
+      {{"--headless", "full.txt"}, "map-explorer: full.txt:2: vram /dev/full: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     TempDir dir;
     write_file(dir.file("s.txt"), "wait 10\nvram started.vram\nkey esc\nkey esc\n");
+    write_file(dir.file("full.txt"), "wait 10\nvram /dev/full\nkey esc\nkey esc\n");
     Process p(explorer(dir, c.args));
     EXPECT_EQ(p.wait(60), 2);
     EXPECT_EQ(read_file(dir.file("err.txt")), c.message);
@@ -314,7 +316,12 @@ TEST(FaultsHeadless, ADisplayWithoutAServerIsNoDisplay) {
       Process p(s);
       EXPECT_EQ(p.wait(30), 2);
       const std::string err = read_file(dir.file("err.txt"));
-      EXPECT_NE(err.find("map-explorer: cannot open the display"), std::string::npos) << err;
+      // A driver the user chose is named as the cause, not the display.
+      EXPECT_NE(err.find(*driver == '\0' ? "map-explorer: cannot open the display :199"
+                                         : "map-explorer: cannot open a window that can be seen: "
+                                           "SDL_VIDEODRIVER="),
+                std::string::npos)
+          << err;
       EXPECT_NE(err.find("run headless from a script"), std::string::npos) << err;
       if (old_record)
         EXPECT_EQ(read_file(dir.file("r.txt")), "an old session\n");
@@ -322,6 +329,14 @@ TEST(FaultsHeadless, ADisplayWithoutAServerIsNoDisplay) {
         EXPECT_FALSE(std::filesystem::exists(dir.file("r.txt")));
     }
   }
+  // A Wayland display that is not there is named too.
+  TempDir dir;
+  Spawn s = explorer(dir, {});
+  s.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "garbage"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  Process p(s);
+  EXPECT_EQ(p.wait(30), 2);
+  const std::string err = read_file(dir.file("err.txt"));
+  EXPECT_NE(err.find("map-explorer: cannot open the display garbage (Wayland)"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "host/headless_frontend.h"
 #include "host/recorder.h"
+#include "host/transcript_writer.h"
 #include "pc/virtual/mouse_driver.h"
 
 namespace {
@@ -71,8 +72,9 @@ TEST(Script, MalformedLinesNameFileLineAndReason) {
       {"key shift+a", "s.txt:2: unknown key 'shift+a'"},
       {"type caf\xc3\xa9", "s.txt:2: cannot type the character code 195"},
       {"mouse 10", "s.txt:2: expected 'mouse X Y'"},
-      {"mouse 10 y", "s.txt:2: bad coordinate 'y'"},
-      {"click 1 99999", "s.txt:2: bad coordinate '99999'"},
+      {"mouse 10 y", "s.txt:2: bad coordinate 'y' (from -32768 to 32767)"},
+      {"click 1 99999", "s.txt:2: bad coordinate '99999' (from -32768 to 32767)"},
+      {"click 1 -32769", "s.txt:2: bad coordinate '-32769' (from -32768 to 32767)"},
       {"press", "s.txt:2: expected 'press left|right|middle'"},
       {"release both", "s.txt:2: unknown button 'both' (left, right or middle)"},
       {"wait", "s.txt:2: expected 'wait N'"},
@@ -99,7 +101,7 @@ TEST(Script, UnprintableBytesShowAsHex) {
   const std::pair<std::string, std::string> cases[] = {
       {"ju\0mp 3"s, "s\\x09.txt:1: unknown command 'ju\\x00mp'"},
       {"key \x1b[2J"s, "s\\x09.txt:1: unknown key '\\x1B[2J'"},
-      {"mouse 1 \xff"s, "s\\x09.txt:1: bad coordinate '\\xFF'"},
+      {"mouse 1 \xff"s, "s\\x09.txt:1: bad coordinate '\\xFF' (from -32768 to 32767)"},
       {"press l\x7f"s, "s\\x09.txt:1: unknown button 'l\\x7F' (left, right or middle)"},
       {"wait 5\0"s, "s\\x09.txt:1: bad poll count '5\\x00'"},
       {"vram a\0b"s, "s\\x09.txt:1: a file name cannot hold a NUL byte: 'a\\x00b'"},
@@ -113,6 +115,50 @@ TEST(Script, UnprintableBytesShowAsHex) {
       EXPECT_EQ(std::string(e.what()), why);
     }
   }
+}
+
+// A long line in a message is cut, with its length: a megabyte of unprintable bytes
+// gives a line of a message, not megabytes of one.
+TEST(Script, LongWordsInMessagesAreCutWithTheirLength) {
+  const std::string huge(1 << 20, '\x01');
+  const std::string forty = std::string(10, '\x01');
+  std::string shown_start;
+  for (int i = 0; i < 40; ++i) shown_start += "\\x01";
+  const std::pair<std::string, std::string> cases[] = {
+      {huge, "s.txt:1: unknown command '" + shown_start + "...' (1048576 bytes in all)"},
+      {"key " + huge, "s.txt:1: unknown key '" + shown_start + "...' (1048576 bytes in all)"},
+      {"wait " + std::string(100, '9'),
+       "s.txt:1: bad poll count '" + std::string(40, '9') + "...' (100 bytes in all)"},
+      {"key " + forty, "s.txt:1: unknown key '" + shown_start.substr(0, 40) + "'"},
+  };
+  for (const auto& [line, why] : cases) {
+    try {
+      host::parse_script(line + "\n", "s.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const host::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), why);
+    }
+  }
+}
+
+// Console lines as a screen shows them: what backspaces, carriage returns and cursor
+// moves leave, no raw escape bytes.
+TEST(Transcript, LinesAsTheScreenShowsThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[1C\b\b\b\b    MENU", "    MENU"},  // the ANSI probe without a driver
+      {"\x1b[1CMENU", " MENU"},
+      {"abc\b\bX", "aXc"},
+      {"12345\rab", "ab345"},
+      {"a\tb", "a       b"},
+      {"\x1b[2J\x1b[1;31mred\x1b[0m", "red"},
+      {"x\x07y\x7f", "xy"},
+      {"\x1b[3Cz", "   z"},
+  };
+  for (const auto& [raw, shown] : cases) EXPECT_EQ(host::as_shown(raw), shown) << raw;
+  host::TranscriptWriter w("");
+  for (const char* line : {"\x1b[1C\b\b\b\b    MENU\r\n", "\r\n", " 1. One\r\n", "\x1b[1C\b\r\n", "End"})
+    w.take(line);  // a line at a time, as the console hands them on
+  EXPECT_EQ(w.shown_lines(5), (std::vector<std::string>{"    MENU", " 1. One", "End"}));
 }
 
 // A script parsed as it runs (a long link in the page) gives the commands, header and

@@ -207,8 +207,8 @@ TEST_P(WindowFaults, TextScreenshotsMatchTheReplay) {
     ASSERT_NE(at, std::string::npos) << script;
     script.replace(at, comment.size(), "shot replay-" + std::string(name));
   }
-  write_file(dir.file("replay.txt"), script);
-  replay(dir, kExe, "replay.txt");
+  write_file(dir.file("shots.txt"), script);
+  replay(dir, kExe, "shots.txt");
   for (int i = 1; i <= kShots; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
