@@ -78,8 +78,7 @@ bool same(const Place& a, const Place& b) {
 
 }  // namespace
 
-void check_outputs(const Options& options, const std::string& script_path,
-                   const std::optional<Script>& script) {
+CommandCheck output_check(const Options& options, const std::string& script_path) {
   std::vector<Place> kept;  // the script, then the session's own outputs
   const std::pair<const char*, const std::string*> files[] = {
       {"the script", &script_path},
@@ -93,17 +92,28 @@ void check_outputs(const Options& options, const std::string& script_path,
       if (same(*p, k)) clash(*p, k);
     kept.push_back(*p);
   }
-  if (!script) return;
   // A script's pictures and dumps may be written again and again, but never over the
   // files above.
-  for (const Command& c : script->commands) {
-    if (c.op != Command::Op::shot && c.op != Command::Op::vram) continue;
-    const std::string what =
-        script->file + ":" + std::to_string(c.line) + ": " + (c.op == Command::Op::shot ? "shot" : "vram");
+  return [kept, file = script_path](const Command& c) {
+    if (c.op != Command::Op::shot && c.op != Command::Op::vram) return;
+    const std::string what = shown_text(file) + ":" + std::to_string(c.line) + ": " +
+                             (c.op == Command::Op::shot ? "shot" : "vram");
     const std::optional<Place> p = place(what, c.path);
-    if (!p) continue;
+    if (!p) return;
     for (const Place& k : kept)
       if (same(*p, k)) clash(*p, k);
+  };
+}
+
+void check_outputs(const Options& options, const std::string& script_path,
+                   const std::optional<Script>& script) {
+  const CommandCheck check = output_check(options, script_path);
+  if (!script) return;
+  // (A script checked as it was read, its commands are not held: they were checked then.)
+  for (const Command& c : script->commands) {
+    // Messages name the script as it calls itself.
+    if (c.op != Command::Op::shot && c.op != Command::Op::vram) continue;
+    output_check(options, script_path.empty() ? script->file : script_path)(c);
   }
 }
 

@@ -59,7 +59,7 @@ bool Session::prepare_inputs() {
         break;
       case FrontendKind::headless:
         script_name = options.headless_script;
-        script = load_script(script_name);
+        script = load_script(script_name, output_check(options, script_name));
         break;
       case FrontendKind::tour: {
         // Its script names the folder: one it cannot name (a line break) makes none.

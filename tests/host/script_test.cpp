@@ -117,16 +117,21 @@ TEST(Script, UnprintableBytesShowAsHex) {
   }
 }
 
-// A long line in a message is cut, with its length: a megabyte of unprintable bytes
-// gives a line of a message, not megabytes of one.
+// A long word in a message is cut, with its length, and a line longer than is held at
+// once is named by its length: a megabyte of unprintable bytes gives a line of a
+// message, not megabytes of one.
 TEST(Script, LongWordsInMessagesAreCutWithTheirLength) {
   const std::string huge(1 << 20, '\x01');
   const std::string forty = std::string(10, '\x01');
   std::string shown_start;
   for (int i = 0; i < 40; ++i) shown_start += "\\x01";
+  const std::string long_word(60000, '\x01');
   const std::pair<std::string, std::string> cases[] = {
-      {huge, "s.txt:1: unknown command '" + shown_start + "...' (1048576 bytes in all)"},
-      {"key " + huge, "s.txt:1: unknown key '" + shown_start + "...' (1048576 bytes in all)"},
+      {long_word, "s.txt:1: unknown command '" + shown_start + "...' (60000 bytes in all)"},
+      {"key " + long_word, "s.txt:1: unknown key '" + shown_start + "...' (60000 bytes in all)"},
+      // Longer than a script line is held at once: only a type line may be.
+      {huge, "s.txt:1: a line of 1048576 bytes: only a 'type' line may be longer than 65536 bytes"},
+      {"key " + huge, "s.txt:1: a line of 1048580 bytes: only a 'type' line may be longer than 65536 bytes"},
       {"wait " + std::string(100, '9'),
        "s.txt:1: bad poll count '" + std::string(40, '9') + "...' (100 bytes in all)"},
       {"key " + forty, "s.txt:1: unknown key '" + shown_start.substr(0, 40) + "'"},
@@ -175,9 +180,16 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
       std::string(host::kRecordHeader) + "\nmachine --adapter ega\nkey 3\nwait 20\nkey es",
       "key a\nwait 5",  // not a record: the last line counts
       "  key F1  \n\n\n# x\ntype\n",
+      // Lines longer than is held at once: a type line's characters come as it is
+      // typed (carriage returns within it are Enter, its last ones its line end), a
+      // comment is passed over, a command may be followed by any number of blanks.
+      "key a\ntype " + std::string(70000, 'x') + "\r" + std::string(9000, 'y') + "\r\r\nkey b\n",
+      "type " + std::string(65531, 'z') + "\r\r\nwait 3\n",
+      "# " + std::string(100000, '#') + "\nwait " + "7" + std::string(80000, ' ') + "\r\nkey c",
+      std::string(host::kRecordHeader) + "\nkey a\ntype " + std::string(70000, 'q'),  // cut in its type
   };
   for (const std::string& text : cases) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 80));
     const host::Script whole = host::parse_script(text, "s.txt");
     host::Script streamed = host::parse_script_streamed(text, "s.txt");
     EXPECT_TRUE(streamed.commands.empty());
@@ -193,7 +205,9 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
       ASSERT_NE(got, nullptr);
       EXPECT_EQ(got->op, want.op);
       EXPECT_EQ(got->line, want.line);
-      EXPECT_EQ(got->keys, want.keys);
+      std::vector<pcv::Key> keys = got->keys;
+      for (std::vector<pcv::Key> more; streamed.type_more(more);) keys.insert(keys.end(), more.begin(), more.end());
+      EXPECT_EQ(keys, want.keys);
       EXPECT_EQ(got->x, want.x);
       EXPECT_EQ(got->y, want.y);
       EXPECT_EQ(got->button, want.button);
@@ -205,7 +219,9 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
     EXPECT_EQ(streamed.next(at), nullptr);
   }
   // A bad line anywhere is found before anything runs, as in a whole parse.
-  for (const char* text : {"key a\nfrob\n", "key a\nmachine --adapter cga\n", "wait 1\nkey f13"}) {
+  for (const std::string& text :
+       {std::string("key a\nfrob\n"), std::string("key a\nmachine --adapter cga\n"), std::string("wait 1\nkey f13"),
+        "key a\ntype " + std::string(100000, 'x') + "\xff" + "\nkey b\n"}) {
     std::string whole, streamed;
     try {
       host::parse_script(text, "s.txt");
@@ -217,7 +233,7 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
     } catch (const host::ScriptError& e) {
       streamed = e.what();
     }
-    EXPECT_FALSE(whole.empty()) << text;
+    EXPECT_FALSE(whole.empty()) << text.substr(0, 80);
     EXPECT_EQ(streamed, whole);
   }
 }
