@@ -21,6 +21,7 @@
 #include "pc/virtual/keyboard.h"
 #include "pc/virtual/mono_card.h"
 #include "pc/virtual/mouse_driver.h"
+#include "pc/virtual/poll_clock.h"
 #include "pc/virtual/rom_font.h"
 #include "pc/virtual/ticker.h"
 #include "pc/virtual/video_bios.h"
@@ -227,39 +228,27 @@ class Machine {
   Frontend* frontend() const { return frontend_; }
   // Input polls so far: key tests and mouse driver calls, the clock of the program's
   // progress that headless scripts count their waits in.
-  uint64_t input_polls() const { return due_polls_ - polls_to_due_; }
+  uint64_t input_polls() const { return clock_.polls(); }
   uint64_t key_tests() const { return key_tests_; }
 
   // Ticks. Every polling entry point (console I/O, key tests, mouse driver calls)
-  // calls poll(): a countdown, and a tick (clock read, frame, idle sleep, pace) when
-  // it runs out. Key tests and mouse calls are input polls: counted, and from the
-  // poll alarm's count on the frontend's input_poll hears each one, so a frontend
-  // that sets its alarm to the next count it cares about costs nothing in between.
-  //
-  // An input poll is one count down, to the first input poll at which either the alarm
-  // or the countdown is due; the count of input polls follows from it. The countdown is
-  // brought up to date with the input polls only then (and at the other polls, which are
-  // rare).
+  // calls poll(): the poll clock counts it, and a tick (clock read, frame, idle sleep,
+  // pace) runs at the poll it falls on. Key tests and mouse calls are input polls:
+  // counted, and from the poll alarm's count on the frontend's input_poll hears each
+  // one, so a frontend that sets its alarm to the next count it cares about costs
+  // nothing in between.
   void poll() {
-    sync_countdown();
-    // (0: the input poll that used the last count is still being answered.)
-    if (poll_countdown_ <= 1) tick();
-    else --poll_countdown_;
-    update_input_due();
+    clock_.other_poll([this] { tick(); });
   }
   void poll_input() {
-    if (--polls_to_due_ == 0) call_frontend_and_tick();
+    if (clock_.count()) look();
   }
   void poll_key_test() {
     ++key_tests_;
     poll_input();
   }
-  void set_poll_alarm(uint64_t count) {
-    poll_alarm_ = frontend_ ? count : UINT64_MAX;
-    sync_countdown();
-    update_input_due();
-  }
-  uint64_t poll_alarm() const { return poll_alarm_; }
+  void set_poll_alarm(uint64_t count) { clock_.set_alarm(frontend_ ? count : UINT64_MAX); }
+  uint64_t poll_alarm() const { return clock_.alarm(); }
   // Blocks until a key is queued: frames go on being shown and the frontend waits for
   // host input. False when none will ever come (no frontend, or it says so).
   bool wait_key();
@@ -304,30 +293,14 @@ class Machine {
 
   Config config_;
   Frontend* frontend_ = nullptr;
-  // The input poll count that needs a look, and the polls left to it: 0 only while that
-  // poll is answered, so that input_polls() is their difference.
-  uint64_t due_polls_ = 1;
-  uint64_t polls_to_due_ = 1;
-  uint64_t poll_alarm_ = UINT64_MAX;
-  // Not beside polls_to_due_: a key test counts both, and the compiler would count the
-  // pair with one 16-byte load and store, the load waiting for the mouse poll's 8-byte
-  // store of polls_to_due_ just before.
+  PollClock clock_;
+  // Not beside the clock's count: a key test stores both, and the compiler would merge
+  // the neighbours into one wide access that waits for the mouse poll's narrower store
+  // (scripts/bench-instructions.sh shows such loads).
   uint64_t key_tests_ = 0;
-  uint32_t poll_countdown_ = 1;  // polls to the next tick, as of counted_polls_ input polls
-  uint64_t counted_polls_ = 0;
-  void sync_countdown() {
-    const uint64_t polls = input_polls();
-    poll_countdown_ -= static_cast<uint32_t>(polls - counted_polls_);
-    counted_polls_ = polls;
-  }
-  // The next poll needs a look when the alarm or the countdown is due at it or before.
-  void update_input_due() {
-    const uint64_t polls = input_polls();
-    const uint64_t due = std::min(poll_alarm_, polls + poll_countdown_);
-    polls_to_due_ = due > polls ? due - polls : 1;
-    due_polls_ = polls + polls_to_due_;
-  }
-  void call_frontend_and_tick();
+  // The input poll the clock looks at: the frontend hears it first, as before any tick
+  // of the same poll.
+  void look();
   bool video_written_ = false;  // since the last tick: a write to video memory or ports
   // A plain store: the card's register stores cannot alias it (see EgaVga::RegByte),
   // so a run of inlined port writes keeps only its last store of the flag.

@@ -109,20 +109,12 @@ void Machine::tick() {
     // Check the pace about two hundred times a second of key tests.
     interval = std::min(interval, std::max<uint32_t>(1, config_.pace / 200));
   }
-  poll_countdown_ = interval;
-  counted_polls_ = input_polls();
-  update_input_due();
+  clock_.ticked(interval);
   t.last = slept ? Clock::now() : now;
 }
 
-// The input poll the alarm or the countdown waits for: the frontend hears it first, as
-// before any tick of the same poll.
-void Machine::call_frontend_and_tick() {
-  sync_countdown();
-  if (input_polls() >= poll_alarm_) frontend_->input_poll(*this);
-  sync_countdown();
-  if (poll_countdown_ == 0) tick();
-  update_input_due();
+void Machine::look() {
+  clock_.look([this] { frontend_->input_poll(*this); }, [this] { tick(); });
 }
 
 bool Machine::wait_key() {
