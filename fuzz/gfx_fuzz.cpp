@@ -29,7 +29,7 @@
 #include "gfx/gfx_state.h"
 #include "gfx/pixel.h"
 #include "pc/pc.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "gfx/gfx_state.h"
 #include "host/headless_frontend.h"
 #include "host/vram_dump.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "support/budget.h"
 #include "support/files.h"
 #include "support/machine_fixture.h"

@@ -10,7 +10,7 @@
 #include "gfx/float_view.h"
 #include "gfx/line.h"
 #include "host/png_writer.h"
-#include "pc/virtual/frame.h"
+#include "pc/virtual/render/frame.h"
 
 namespace gfxtest {
 namespace {

@@ -5,7 +5,7 @@
 #include "host/headless_frontend.h"
 #include "host/recorder.h"
 #include "host/transcript_writer.h"
-#include "pc/virtual/mouse_driver.h"
+#include "pc/virtual/dos/mouse_driver.h"
 
 namespace {
 

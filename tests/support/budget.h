@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/virtual/frontend.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/frontend.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace testsupport {
 

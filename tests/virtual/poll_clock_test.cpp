@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/virtual/poll_clock.h"
+#include "pc/virtual/machine/poll_clock.h"
 
 namespace pcv {
 namespace {
