@@ -78,7 +78,8 @@ bool same(const Place& a, const Place& b) {
 
 }  // namespace
 
-CommandCheck output_check(const Options& options, const std::string& script_path) {
+CommandCheck output_check(const Options& options, const std::string& script_path,
+                          const std::string& script_name) {
   std::vector<Place> kept;  // the script, then the session's own outputs
   const std::pair<const char*, const std::string*> files[] = {
       {"the script", &script_path},
@@ -94,7 +95,7 @@ CommandCheck output_check(const Options& options, const std::string& script_path
   }
   // A script's pictures and dumps may be written again and again, but never over the
   // files above.
-  return [kept, file = script_path](const Command& c) {
+  return [kept, file = script_name.empty() ? script_path : script_name](const Command& c) {
     if (c.op != Command::Op::shot && c.op != Command::Op::vram) return;
     const std::string what = shown_text(file) + ":" + std::to_string(c.line) + ": " +
                              (c.op == Command::Op::shot ? "shot" : "vram");
@@ -107,14 +108,11 @@ CommandCheck output_check(const Options& options, const std::string& script_path
 
 void check_outputs(const Options& options, const std::string& script_path,
                    const std::optional<Script>& script) {
-  const CommandCheck check = output_check(options, script_path);
+  // Messages name the script as it calls itself.
+  const CommandCheck check = output_check(options, script_path, script ? script->file : "");
   if (!script) return;
-  // (A script checked as it was read, its commands are not held: they were checked then.)
-  for (const Command& c : script->commands) {
-    // Messages name the script as it calls itself.
-    if (c.op != Command::Op::shot && c.op != Command::Op::vram) continue;
-    output_check(options, script_path.empty() ? script->file : script_path)(c);
-  }
+  // (A script checked as it was read holds no commands: they were checked then.)
+  for (const Command& c : script->commands) check(c);
 }
 
 }  // namespace host

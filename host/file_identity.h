@@ -31,6 +31,7 @@ void check_outputs(const Options& options, const std::string& script_path,
                    const std::optional<Script>& script);
 // The same for a script checked as it is read (load_script's check): the options'
 // files at once, the script's commands one by one as the returned check is given them.
-CommandCheck output_check(const Options& options, const std::string& script_path);
+CommandCheck output_check(const Options& options, const std::string& script_path,
+                          const std::string& script_name = "");
 
 }  // namespace host
