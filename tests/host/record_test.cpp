@@ -292,6 +292,19 @@ class Limited : public pcv::Frontend {
   uint64_t limit_;
 };
 
+// The explorer, until `Ending` is thrown (then `ended`, and status 0).
+template <typename Ending>
+host::Program explorer_until(bool& ended) {
+  return [&ended] {
+    try {
+      return explorer::main();
+    } catch (const Ending&) {
+      ended = true;
+      return 0;
+    }
+  };
+}
+
 // A session ended while the program waits for a key after input in that wait (the
 // menu, a number prompt, "Press any key"), while it plots and in the zoom box: the
 // record's last wait brings a replay to the same screen, where it ends.
@@ -326,14 +339,7 @@ TEST(RecordReplay, ASessionEndedInAnyStateReplaysToItsEnd) {
         EndedSession user(c.steps, end, &recorder);
         bool closed = false;
         live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); },
-                      [&] {
-                        try {
-                          return explorer::main();
-                        } catch (const host::WindowClosed&) {
-                          closed = true;
-                          return 0;
-                        }
-                      });
+                      explorer_until<host::WindowClosed>(closed));
         ASSERT_TRUE(closed);
         recorder.finish(live.polls, true);
       }
@@ -348,14 +354,7 @@ TEST(RecordReplay, ASessionEndedInAnyStateReplaysToItsEnd) {
       Limited limited(replay, live.polls + 100'000);
       bool ended = false;
       const Outcome again = run_on([&](pcv::Machine& m) { limited.attach(m); },
-                                   [&] {
-                                     try {
-                                       return explorer::main();
-                                     } catch (const pcv::InputExhausted&) {
-                                       ended = true;
-                                       return 0;
-                                     }
-                                   });
+                                   explorer_until<pcv::InputExhausted>(ended));
       EXPECT_TRUE(ended && replay.ended_with_record()) << text;
       EXPECT_EQ(again.polls, live.polls) << text;
       // (The screen, not the console text: the library probes the console once in a
