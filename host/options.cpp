@@ -219,8 +219,9 @@ std::string usage() {
          "shows it (PNG files in the current folder), Pause to pause and resume,\n"
          "Ctrl+F10 to grab and release the mouse.\n"
          "Exit status: the program's own (0 when the window is closed); 2 for a bad\n"
-         "option or script; 3 when the script is used up and the program still asks\n"
-         "for a key.\n"
+         "option or script, no display, or an output that cannot be written; 3 when\n"
+         "the script is used up and the program still asks for a key; 128+N after\n"
+         "signal N (129 SIGHUP, 130 SIGINT, 141 SIGPIPE, 143 SIGTERM).\n"
          "\n"
          "The manual page (man map-explorer) describes it all, the script language too;\n"
          "in full in docs/host.md among the installed documents, /usr/share/doc/map-explorer.\n";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/file_identity.h"
 #include "host/signals.h"
 #include "host/tour.h"
 
@@ -50,23 +51,26 @@ Prepared prepare_live(const Options&, const LiveFrontend* live) {
 }
 
 namespace {
-// A script from a file, and a word when it is a record cut short.
-Prepared script_file(const std::string& path) {
-  Prepared p{load_script(path), path, {}};
+// A script from a file (its commands checked as they are read: none writes over the
+// script or an output), and a word when it is a record cut short.
+Prepared script_file(const std::string& path, const Options& o) {
+  Prepared p{load_script(path, output_check(o, path)), path, {}, path};
   p.warning = cut_record(*p.script);
   return p;
 }
 }  // namespace
 
 Prepared prepare_headless(const Options& o, const LiveFrontend*) {
-  return script_file(o.headless_script);
+  return script_file(o.headless_script, o);
 }
 
-Prepared prepare_replay(const Options& o, const LiveFrontend*) { return script_file(o.replay_path); }
+Prepared prepare_replay(const Options& o, const LiveFrontend*) {
+  return script_file(o.replay_path, o);
+}
 
 Prepared prepare_tour(const Options& o, const LiveFrontend*) {
   // Its script names the folder: one it cannot name (a line break) makes none.
-  Prepared p{parse_script(tour_script(o.tour_dir), "built-in tour"), "the built-in tour", {}};
+  Prepared p{parse_script(tour_script(o.tour_dir), "built-in tour"), "the built-in tour", {}, {}};
   std::error_code ec;
   std::filesystem::create_directories(o.tour_dir, ec);
   if (ec)
@@ -102,6 +106,8 @@ bool Session::prepare_inputs() {
     Prepared p = row.prepare(options, live);
     script = std::move(p.script);
     script_name = std::move(p.name);
+    // Nothing starts that would write over the script, or one output over another.
+    check_outputs(options, p.file, script);
     // A replay builds the machine its record names.
     if (script) take_recorded_machine(*script, options);
     if (!p.warning.empty()) say(p.warning);
@@ -147,6 +153,7 @@ bool Session::make_frontend() {
 void Session::run_program(const Program& program) {
   pcv::Machine& m = *machine;
   if (signals) signals->on_signal([f = frontend.get()] { f->close(); });
+  if (recorder) recorder->start();
   m.console.stream_transcript(transcript.get());
   pcv::install(&m);
   try {

@@ -78,12 +78,14 @@ struct FrontendParts {
   std::optional<Script> script;
 };
 
-// A row's preparation: its script (none: live input only), what messages call it,
-// and a word about it to say (a record cut short), if any.
+// A row's preparation: its script (none: live input only), what messages call it, a
+// word about it to say (a record cut short), if any, and the file it was read from
+// (empty: none), which no output may write over.
 struct Prepared {
   std::optional<Script> script;
   std::string name;
   std::string warning;
+  std::string file;
 };
 
 // The program's own live frontend (the row `FrontendKind::live`): the window in the

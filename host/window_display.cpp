@@ -15,7 +15,19 @@ namespace host {
 
 namespace {
 
-std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdl_error(const char* what) {
+  const char* why = SDL_GetError();
+  return why != nullptr && *why != '\0' ? std::string(what) + ": " + why : std::string(what);
+}
+
+// The display the environment names, as messages call it.
+std::string display_named() {
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 != nullptr && *x11 != '\0') return std::string("the display ") + x11;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return std::string("the display ") + wayland + " (Wayland)";
+  return "the display";
+}
 
 // A GL driver that rasterises on the CPU (a virtual X server's, say) spends far more
 // per frame than SDL's own software renderer.
@@ -113,17 +125,21 @@ pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h) {
 bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& settings) {
   x11::init_threads();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    start_error_ = sdl_error("cannot open the display");
+    start_error_ = sdl_error(("cannot open " + display_named()).c_str());
     return false;
   }
   // Without a display SDL may fall back to a driver that draws nowhere: a window no
-  // one could see or close.
+  // one could see or close. One the user chose is named as the cause instead.
   if (const char* driver = SDL_GetCurrentVideoDriver();
       driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
-    const char* display = std::getenv("DISPLAY");
-    start_error_ = std::string("cannot open the display") +
-                   (display != nullptr && *display != '\0' ? std::string(" ") + display : std::string()) +
-                   " (SDL offers only its " + driver + " driver, whose window nobody sees)";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0')
+      start_error_ = std::string("cannot open a window that can be seen: SDL_VIDEODRIVER=") + chosen +
+                     " chooses SDL's " + driver + " driver, whose window nobody sees (unset it to use " +
+                     display_named() + ")";
+    else
+      start_error_ = "cannot open " + display_named() + " (SDL offers only its " + driver +
+                     " driver, whose window nobody sees)";
     SDL_Quit();
     return false;
   }

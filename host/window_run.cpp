@@ -20,7 +20,7 @@ namespace {
 // last console lines and its status.
 void report_end(const TranscriptWriter* transcript, int status) {
   const std::vector<std::string> lines =
-      transcript != nullptr ? transcript->last_lines(5) : std::vector<std::string>();
+      transcript != nullptr ? transcript->shown_lines(5) : std::vector<std::string>();
   std::string message = "the program ended with status " + std::to_string(status);
   if (!lines.empty()) message += "; its last console lines:";
   std::fprintf(stderr, "map-explorer: %s\n", message.c_str());

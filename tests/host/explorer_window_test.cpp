@@ -142,6 +142,8 @@ TEST(Window, StartUpFailureStaysReadable) {
     EXPECT_TRUE(s.running()) << "the window closed before it could be read";
     EXPECT_NE(s.err().find(c.message), std::string::npos) << s.err();
     EXPECT_EQ(note_lines(s.capture()), c.notes);
+    // What the screen showed, not the console's raw bytes (the start-up probe's).
+    EXPECT_EQ(s.err().find_first_of("\x1b\b"), std::string::npos) << s.err();
     s.focus();
     s.key("space");
     EXPECT_EQ(s.wait(30), c.status);

@@ -207,8 +207,8 @@ TEST_P(WindowFaults, TextScreenshotsMatchTheReplay) {
     ASSERT_NE(at, std::string::npos) << script;
     script.replace(at, comment.size(), "shot replay-" + std::string(name));
   }
-  write_file(dir.file("replay.txt"), script);
-  replay(dir, kExe, "replay.txt");
+  write_file(dir.file("shots.txt"), script);
+  replay(dir, kExe, "shots.txt");
   for (int i = 1; i <= kShots; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
@@ -241,6 +241,46 @@ TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
       EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
       load.reset();
       EXPECT_EQ(replay(dir, kDemo, "rec.txt"), read_file(dir.file("t.txt")));
+    }
+  }
+}
+
+// A session ended while the explorer waits for a key after input in that wait (the
+// menu after a key it does not take, a number prompt with text typed), by a signal or
+// a lost display: the record's last wait brings its replay to the same end.
+TEST_P(WindowFaults, ASessionEndedInAWaitReplaysToItsEnd) {
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  struct State {
+    const char* name;
+    const char* keys;      // typed into the window
+    const char* recorded;  // the record's last key once they are all in
+  };
+  const State states[] = {{"menu", "x", "key x"}, {"prompt with text typed", "21.5", "key 5"}};
+  for (const State& state : states) {
+    for (const bool signal : {true, false}) {
+      SCOPED_TRACE(std::string(state.name) + (signal ? ", SIGTERM" : ", window killed"));
+      TempDir dir;
+      Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+      const std::string id = running(x, p, dir, "ESC to exit.");
+      ASSERT_FALSE(id.empty());
+      x.xdo("type --window " + id + " --delay 50 " + state.keys);
+      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find(state.recorded) != std::string::npos; }, 30));
+      // The menu shown again for its key (a prompt's echo stays in its unfinished line,
+      // which reaches the file only at the end: the key's record line stands for it).
+      if (std::string(state.name) == "menu") {
+        ASSERT_TRUE(wait_until([&] { return count(read_file(dir.file("t.txt")), "ESC to exit.") >= 2; }, 30))
+            << read_file(dir.file("t.txt"));
+      }
+      if (signal)
+        p.signal(SIGTERM);
+      else
+        x.xdo("windowkill " + id);
+      EXPECT_EQ(p.wait(30), signal ? 128 + SIGTERM : 0) << read_file(dir.file("err.txt"));
+      const std::string record = read_file(dir.file("rec.txt"));
+      EXPECT_EQ(record.find("wait 18446744073709551615"), std::string::npos) << record;
+      EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
+      EXPECT_EQ(replay(dir, kExe, "rec.txt"), read_file(dir.file("t.txt"))) << record;
     }
   }
 }
