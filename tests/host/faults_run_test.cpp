@@ -238,6 +238,7 @@ TEST(FaultsHeadless, AnOutputOverAnInputOrAnotherOutputIsRefused) {
       {run, {"--headless", "./sub/../s.txt", "--transcript", "hard"},
        "the transcript (hard) would overwrite the script (./sub/../s.txt)"},
       {run, {"--record", "r.txt", "--transcript", "r.txt"}, "the transcript (r.txt) would overwrite the record (r.txt)"},
+      {run, {"--replay", "s.txt", "--record", "to-s"}, "the record (to-s) would overwrite the script (s.txt)"},
       {run, {"--record", "new.txt", "--transcript", "sub/../new.txt"},
        "the transcript (sub/../new.txt) would overwrite the record (new.txt)"},
       {run, {"--record", "to-new", "--transcript", "new.txt"},
