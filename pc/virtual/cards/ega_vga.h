@@ -309,8 +309,18 @@ class EgaVga {
   // The flag is stored plainly: no other store of a run of port writes can alias it,
   // so the compiler keeps only the run's last store of it.
   [[gnu::always_inline]] void write_seq(uint8_t v) {
-    seq_[seq_index_] = v;
+    const uint8_t i = seq_index_;
+    seq_[i] = v;
+    if (i == static_cast<uint8_t>(SeqIndex::map_mask))
+      seq_block_ = (seq_block_ & ~0xFFu) | v;
+    else if (i == static_cast<uint8_t>(SeqIndex::memory_mode))
+      seq_block_ = (seq_block_ & ~0xFF00u) | uint32_t{v} << 8;
     stale_ = true;
+  }
+  // The map mask and the memory mode as sync() compares them (seq_block_).
+  uint32_t seq_pair() const {
+    return seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
+           uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
   }
   // The bit mask, the register drawing loops write most, is kept only as it applies to
   // the four planes: its writes leave the derived state as it is.
@@ -340,8 +350,7 @@ class EgaVga {
     if (!stale_) return;
     stale_ = false;
     const uint64_t gc = gc_block_;
-    const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
-                         uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
+    const uint32_t seq = seq_block_;
     if (gc != derived_gc_ || seq != derived_seq_) derive(gc, seq);
   }
   [[gnu::always_inline]] void derive(uint64_t gc, uint32_t seq);
@@ -406,6 +415,9 @@ class EgaVga {
   // word just after the port writes, and loading gc_'s bytes as one word then would
   // wait for the byte stores to retire (a store forwards only to a load it covers).
   uint64_t gc_block_ = 0;
+  // The map mask and the memory mode likewise (map mask in the low byte), for the same
+  // reason.
+  uint32_t seq_block_ = 0;
   std::array<uint8_t, kAttrRegisters> attr_{};
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint16_t crtc_port_ = vga_port::crtc_colour;
