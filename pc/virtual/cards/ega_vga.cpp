@@ -49,8 +49,7 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
   gc_.fill(0);
   gc_[static_cast<uint8_t>(GcIndex::color_dont_care)] = 0x0F;
   bit_mask32_ = all_planes(0xFF);
-  gc_block_ = gc_bytes_0_7();
-  seq_block_ = seq_pair();
+  derived_from_ = derived_from_registers();
   attr_.fill(0);
   for (int i = 0; i < 16; ++i) attr_[i] = static_cast<uint8_t>(i);
   attr_[static_cast<uint8_t>(AttrIndex::color_plane_enable)] = 0x0F;
@@ -70,8 +69,7 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
   dac_pending_.fill(0);
 
   derive_window();
-  derived_gc_ = ~0ull;  // no register state gives these
-  derived_seq_ = ~0u;
+  derived_ = ~0ull;
   stale_ = true;
   sync();
 }

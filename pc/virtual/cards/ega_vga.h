@@ -312,15 +312,10 @@ class EgaVga {
     const uint8_t i = seq_index_;
     seq_[i] = v;
     if (i == static_cast<uint8_t>(SeqIndex::map_mask))
-      seq_block_ = (seq_block_ & ~0xFFu) | v;
+      set_derived_from(kMapMaskShift, kSeqBits[i], v);
     else if (i == static_cast<uint8_t>(SeqIndex::memory_mode))
-      seq_block_ = (seq_block_ & ~0xFF00u) | uint32_t{v} << 8;
+      set_derived_from(kMemoryModeShift, kSeqBits[i], v);
     stale_ = true;
-  }
-  // The map mask and the memory mode as sync() compares them (seq_block_).
-  uint32_t seq_pair() const {
-    return seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
-           uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
   }
   // The bit mask, the register drawing loops write most, is kept only as it applies to
   // the four planes: its writes leave the derived state as it is.
@@ -331,29 +326,38 @@ class EgaVga {
       return;
     }
     gc_[i] = v;
-    if (i < 8) {
-      const unsigned shift = std::endian::native == std::endian::little ? 8u * i : 56u - 8u * i;
-      gc_block_ = (gc_block_ & ~(uint64_t{0xFF} << shift)) | (uint64_t{v} << shift);
-    }
+    if (i < 8) set_derived_from(8u * i, kGcBits[i], v);
     if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
     stale_ = true;
   }
-  // Registers 0-7 as one word, the bytes of gc_ in memory order, for sync() to compare.
-  uint64_t gc_bytes_0_7() const {
-    uint64_t w;
-    std::memcpy(&w, gc_.data(), sizeof w);
+  // What the derived state is derived from, the bits the registers implement, packed in
+  // one word that each register write updates: sync() compares that word just after the
+  // port writes, and loading the registers' bytes then would wait for their stores to
+  // retire (a store forwards only to a load it covers). Graphics controller register i
+  // has byte i; the map mask and the memory mode, the sequencer registers the CPU path
+  // depends on, fill the high nibbles of bytes 0 and 1, whose registers use only their
+  // low nibbles.
+  static constexpr unsigned kMapMaskShift = 4;      // 0Fh: bits 4-7
+  static constexpr unsigned kMemoryModeShift = 11;  // 0Eh: bits 12-14
+  [[gnu::always_inline]] void set_derived_from(unsigned shift, uint8_t bits, uint8_t v) {
+    derived_from_ = (derived_from_ & ~(uint64_t{bits} << shift)) |
+                    (uint64_t{static_cast<uint8_t>(v & bits)} << shift);
+  }
+  uint64_t derived_from_registers() const {
+    uint64_t w = 0;
+    for (unsigned i = 0; i < 8; ++i) w |= uint64_t{gc(static_cast<GcIndex>(i))} << (8 * i);
+    w |= uint64_t{seq(SeqIndex::map_mask)} << kMapMaskShift;
+    w |= uint64_t{seq(SeqIndex::memory_mode)} << kMemoryModeShift;
     return w;
   }
-  // Brings the derived state up to the registers before a memory access. The registers
-  // are compared as stored: bits a register lacks can only cause a needless derivation.
+  // Brings the derived state up to the registers before a memory access.
   [[gnu::always_inline]] void sync() {
     if (!stale_) return;
     stale_ = false;
-    const uint64_t gc = gc_block_;
-    const uint32_t seq = seq_block_;
-    if (gc != derived_gc_ || seq != derived_seq_) derive(gc, seq);
+    const uint64_t from = derived_from_;
+    if (from != derived_) derive(from);
   }
-  [[gnu::always_inline]] void derive(uint64_t gc, uint32_t seq);
+  [[gnu::always_inline]] void derive(uint64_t from);
   void write_attr(uint8_t v);
   void write_misc(uint8_t v);
   void write_dac(uint16_t port, uint8_t v);
@@ -411,13 +415,7 @@ class EgaVga {
                                                            0x7B, 0x0F, 0x0F, 0xFF};
   std::array<RegByte, kSeqIndices> seq_{};
   std::array<RegByte, kGcIndices> gc_{};
-  // gc_[0..7] once more, as one word written with each register: sync() compares that
-  // word just after the port writes, and loading gc_'s bytes as one word then would
-  // wait for the byte stores to retire (a store forwards only to a load it covers).
-  uint64_t gc_block_ = 0;
-  // The map mask and the memory mode likewise (map mask in the low byte), for the same
-  // reason.
-  uint32_t seq_block_ = 0;
+  uint64_t derived_from_ = 0;
   std::array<uint8_t, kAttrRegisters> attr_{};
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint16_t crtc_port_ = vga_port::crtc_colour;
@@ -426,11 +424,9 @@ class EgaVga {
   std::array<uint8_t, 3> dac_pending_{};
 
   // Derived from the registers: the window when they are written, the rest by sync().
-  // `derived_gc_` and `derived_seq_` hold the registers the rest was derived from
-  // (graphics controller 0-7; map mask and memory mode).
+  // `derived_` holds the derived_from_ word the rest was derived from.
   bool stale_ = true;
-  uint64_t derived_gc_ = ~0ull;
-  uint32_t derived_seq_ = ~0u;
+  uint64_t derived_ = ~0ull;  // no register state gives this: bits 15 and 7 are never set
   uint32_t window_base_ = 0xA0000, window_size_ = 0;
   uint32_t address_mask_ = kPlaneSize - 1;  // clears bit 0 in chain odd/even
   std::array<uint32_t, 2> plane_enable_{};  // map mask by address parity, packed
@@ -447,9 +443,8 @@ class EgaVga {
   uint32_t bit_mask32_ = 0xFFFFFFFFu;
 };
 
-inline void EgaVga::derive(uint64_t gc, uint32_t seq) {
-  derived_gc_ = gc;
-  derived_seq_ = seq;
+inline void EgaVga::derive(uint64_t from) {
+  derived_ = from;
   derive_planes();
   derive_pipeline();
 }
