@@ -70,7 +70,6 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
 
   derive_window();
   derived_ = ~0ull;
-  stale_ = true;
   sync();
 }
 

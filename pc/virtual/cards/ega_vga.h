@@ -8,11 +8,11 @@
 //
 // Drawing code writes the sequencer and graphics controller several times per pixel
 // (set-up, bit mask, clean-up), so a write to them is a plain store of the register and
-// a note that the derived state may be stale. What the CPU path needs from them (plane
-// enables, read plane, write pipeline, expanded masks) is derived at the next memory
-// access, and only when the registers it comes from differ from those it was last
-// derived from: a set-up and clean-up around every pixel leave them as the previous
-// pixel had them. The bit mask is spread to the four planes when it is written. The
+// of its bits in one word of what the CPU path is derived from. What the CPU path needs
+// from them (plane enables, read plane, write pipeline, expanded masks) is derived at
+// the next memory access, and only when that word differs from the one it was last
+// derived from: a set-up and clean-up around every pixel leave it as the previous
+// pixel had it. The bit mask is spread to the four planes when it is written. The
 // memory window is derived when its registers are written, since the machine decodes
 // addresses by it. The derivation is inlined into the access: a call there would make
 // the compiler forget what it knows of the machine for the rest of the pixel.
@@ -315,7 +315,6 @@ class EgaVga {
       set_derived_from(kMapMaskShift, kSeqBits[i], v);
     else if (i == static_cast<uint8_t>(SeqIndex::memory_mode))
       set_derived_from(kMemoryModeShift, kSeqBits[i], v);
-    stale_ = true;
   }
   // The bit mask, the register drawing loops write most, is kept only as it applies to
   // the four planes: its writes leave the derived state as it is.
@@ -328,7 +327,6 @@ class EgaVga {
     gc_[i] = v;
     if (i < 8) set_derived_from(8u * i, kGcBits[i], v);
     if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
-    stale_ = true;
   }
   // What the derived state is derived from, the bits the registers implement, packed in
   // one word that each register write updates: sync() compares that word just after the
@@ -350,12 +348,11 @@ class EgaVga {
     w |= uint64_t{seq(SeqIndex::memory_mode)} << kMemoryModeShift;
     return w;
   }
-  // Brings the derived state up to the registers before a memory access.
+  // Brings the derived state up to the registers before a memory access: one compare,
+  // the word itself being the note that the registers changed.
   [[gnu::always_inline]] void sync() {
-    if (!stale_) return;
-    stale_ = false;
     const uint64_t from = derived_from_;
-    if (from != derived_) derive(from);
+    if (from != derived_) [[unlikely]] derive(from);
   }
   [[gnu::always_inline]] void derive(uint64_t from);
   void write_attr(uint8_t v);
@@ -425,7 +422,6 @@ class EgaVga {
 
   // Derived from the registers: the window when they are written, the rest by sync().
   // `derived_` holds the derived_from_ word the rest was derived from.
-  bool stale_ = true;
   uint64_t derived_ = ~0ull;  // no register state gives this: bits 15 and 7 are never set
   uint32_t window_base_ = 0xA0000, window_size_ = 0;
   uint32_t address_mask_ = kPlaneSize - 1;  // clears bit 0 in chain odd/even
