@@ -18,6 +18,9 @@ double xoff = 0.0, yoff = 0.0;
 
 namespace {
 
+MapFn g_plotting = nullptr;
+uint64_t g_points = 0;
+
 constexpr int kEsc = 27;
 constexpr int kPointColor = 3;
 
@@ -56,6 +59,7 @@ template <class Plot, class Map>
   int16_t mx = from.mx, my = from.my;
   for (;;) {
     plot(x, y);
+    ++g_points;  // counted as it goes: a run lasts as long as nobody touches anything
     map(&x, &y);
     if (pc::con_kbhit()) return {x, y, mx, my, 0, true};
     const uint16_t buttons = mouse_status(&mx, &my);
@@ -90,6 +94,9 @@ void reset_graphparms() {
   yoff = ymax;
 }
 
+MapFn plotting_map() { return g_plotting; }
+uint64_t points_plotted() { return g_points; }
+
 void prepare_iterate() {
   cls();
   curs_pos(1, 5);
@@ -107,6 +114,8 @@ void iterate(MapFn map) {
   bool cursor_shown = false;
   double x = 0.0, y = 0.0;
   prepare_iterate();
+  g_plotting = map;
+  g_points = 0;
 
   // mx, my: the last polled position (or the last press taken); last_x, last_y: the
   // last position seen, to notice movement.
@@ -152,6 +161,7 @@ void iterate(MapFn map) {
       if (direction != 0) {
         if (!cursor_shown) showmouse();  // the first click of the box needs it
         zoombox(direction);              // returns with the cursor hidden
+        g_points = 0;                    // on a cleared screen
         cursor_shown = false;
         // The last position seen is the one polled before the zoom already: a run
         // stops at a key only while the mouse rests where it was last seen.
@@ -181,6 +191,7 @@ void iterate(MapFn map) {
     last_y = my;
   }
   if (cursor_shown) hidemouse();
+  g_plotting = nullptr;
 }
 
 }  // namespace explorer
