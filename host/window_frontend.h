@@ -7,6 +7,11 @@
 // the program's thread never waits on the display: at a frame it renders the machine's
 // picture, when that may have changed, and hands it over; it takes host input at its
 // input polls, as a headless script gives it.
+//
+// One class, in a file per part: the two threads and what passes between them
+// (window_frontend.cpp), the window and its drawing (window_display.cpp), input
+// translation (window_input.cpp), the host's own keys (window_host_keys.cpp), and the
+// notes over the picture and the title (window_overlays.cpp).
 #pragma once
 
 #include <SDL.h>
@@ -43,31 +48,6 @@ struct WindowSettings {
   Recorder* recorder = nullptr;  // records every input delivered, when set
 };
 
-// "map-explorer - VGA": the window's title for an adapter.
-std::string window_title(pcv::Adapter a);
-
-// Where a screen of w x h pixels of the given pixel aspect shows in an output of
-// out_w x out_h: as large as fits with the 4:3 shape kept, centred.
-SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h);
-
-// The picture's size in square pixels at scale 1: its width, and the height that
-// gives its monitor shape (640 x 200 -> 640 x 480, 320 x 200 -> 320 x 240).
-void base_size(const pcv::Frame& f, int& w, int& h);
-
-// The whole multiple of a base_w x base_h picture the window takes in a room of
-// room_w x room_h: `wanted` (> 0) when it fits, else the largest that fits (at least 1).
-int window_scale(int base_w, int base_h, int room_w, int room_h, int wanted);
-
-// Sharp scaling: whole factors per axis, the largest that keep w x h within out_w x
-// out_h (at least 1); the rest of the way is a smooth (bilinear) step, so no row or
-// column is doubled where its neighbours are not.
-void sharp_factors(int w, int h, int out_w, int out_h, int& fx, int& fy);
-// The picture scaled so (square pixels out).
-pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h);
-
-// The key a host key gives the PC, or false for keys the machine cannot take.
-bool map_key(SDL_Keycode sym, uint16_t mods, pcv::Key& out);
-
 class WindowFrontend : public pcv::Frontend {
  public:
   // Opens the window; throws NoDisplay when there is no display to open it on.
@@ -91,19 +71,21 @@ class WindowFrontend : public pcv::Frontend {
  private:
   using Clock = std::chrono::steady_clock;
   enum Action : uint8_t { kShot, kShotAsShown };
-  // The program's thread.
+  // The program's thread (window_frontend.cpp).
   void submit(const pcv::Machine& m, bool always);  // a new picture, if it may differ
   void hand_over(pcv::RowSpan changed);             // rows of work_ to the window
   void deliver(pcv::Machine& m, bool blocked);
   void hold(pcv::Machine& m);  // while paused
-  void screenshot(const pcv::Machine& m, bool as_shown, InputTime at);
   void check_closed() const;
   void wake();
+  // A screenshot, asked for by F12 (window_host_keys.cpp).
+  void screenshot(const pcv::Machine& m, bool as_shown, InputTime at);
 
-  // The window's thread.
+  // The window's thread: its loop (window_frontend.cpp).
   void display_main(pcv::Frame first, WindowSettings settings);
+  // The window and its drawing (window_display.cpp).
   bool open(const pcv::Frame& first, const WindowSettings& settings);
-  void handle(const SDL_Event& e);
+  void close_window();
   void draw();
   void refit();
   // Where the window's inside may go: the desktop's usable area without the window's
@@ -118,15 +100,19 @@ class WindowFrontend : public pcv::Frontend {
   void fit_to_desktop(bool centre);
   void fit_frame();  // once the window's frame is known
   void warn_scale(int scale, const SDL_Rect& usable);
-  void toggle_fullscreen();
+  // Input translation (window_input.cpp).
+  void handle(const SDL_Event& e);
   void queue_move(int window_x, int window_y);
   void pointer_over(int window_x, int window_y);
+  // The host's own keys (window_host_keys.cpp).
+  bool host_key(const SDL_KeyboardEvent& key);
+  void toggle_fullscreen();
   void resume();
+  // The notes over the picture and the title (window_overlays.cpp).
   void set_title();
   std::vector<std::string> notes();
   bool lines_changed();
   void draw_notes(const std::vector<std::string>& lines);
-  void close_window();
 
   // Fixed at construction.
   std::string title_;

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/window_frontend.h"
+#include "host/window_display.h"
+#include "host/window_input.h"
 #include "host_test_util.h"
 #include "x_harness.h"
 
