@@ -79,6 +79,80 @@ bool window_manager_running(const std::string& display) {
   return found;
 }
 
+bool window_manager_manages(const std::string& display, double seconds) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 16, 16, 0, 0, 0);
+  XStoreName(d, probe, "window manager probe");
+  XMapWindow(d, probe);
+  XFlush(d);
+  const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+  int polls = 0;
+  const bool managed = poll_until(
+      [&] {
+        // A manager that names itself on the root window may still be starting: the
+        // map requests it gets then are lost (the flake this waits out). Asked again,
+        // a running one takes the window in.
+        if (++polls % 25 == 0) {
+          XMapWindow(d, probe);
+          XFlush(d);
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool has_state = XGetWindowProperty(d, probe, wm_state, 0, 2, False, AnyPropertyType, &type,
+                                                  &format, &items, &after, &data) == Success &&
+                               type != None;
+        if (data != nullptr) XFree(data);
+        XWindowAttributes a{};
+        return has_state && XGetWindowAttributes(d, probe, &a) != 0 && a.map_state == IsViewable;
+      },
+      seconds);
+  XDestroyWindow(d, probe);
+  XCloseDisplay(d);
+  return managed;
+}
+
+SwallowingManager::SwallowingManager(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return;
+  display_ = d;
+  XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+  XSync(d, False);
+  ok_ = true;
+}
+
+SwallowingManager::~SwallowingManager() {
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+pid_t start_window_manager(const std::string& display, const std::string& home, double seconds) {
+  if (display.empty() || !installed("openbox")) return -1;
+  // A loaded machine can take a while to start the manager, and now and then one does
+  // not come up at all: a generous limit, and another try.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+      setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1), dup2(null, 2);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (poll_until([&] { return window_manager_running(display); }, seconds) &&
+        window_manager_manages(display, seconds))
+      return pid;
+    end_child(pid, 5);
+  }
+  return -1;
+}
+
 int Capture::count_in(int x, int y, int w, int h, const std::function<bool(uint32_t)>& pick) const {
   int n = 0;
   for (int row = std::max(y, 0); row < std::min(y + h, height); ++row)
@@ -121,11 +195,14 @@ bool installed(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool tools_required() {
+  const char* required = std::getenv("MAPX_REQUIRE_TOOLS");
+  const char* ci = std::getenv("CI");
+  return (required != nullptr && std::string(required) == "1") || (ci != nullptr && std::string(ci) == "true");
+}
+
 bool can_run_windows() { return installed("Xvfb") && installed("xdotool"); }
 
-namespace {
-
-// Ends a child of ours: asked first, killed when it does not go within `seconds`.
 void end_child(pid_t pid, double seconds) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
@@ -135,6 +212,8 @@ void end_child(pid_t pid, double seconds) {
     waitpid(pid, &status, 0);
   }
 }
+
+namespace {
 
 // A command's standard output and its exit status.
 std::pair<std::string, int> run_command(const std::string& command) {
@@ -161,17 +240,8 @@ XServer::~XServer() {
 }
 
 bool XServer::start_window_manager() {
-  if (display_.empty() || !installed("openbox")) return false;
-  wm_ = fork();
-  if (wm_ == 0) {
-    setenv("DISPLAY", display_.c_str(), 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1), dup2(null, 2);
-    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Ready once it says so on the root window.
-  return poll_until([&] { return window_manager_running(display_); }, 10);
+  wm_ = xharness::start_window_manager(display_, wm_home_.path().string());
+  return wm_ > 0;
 }
 
 std::string read_display(int fd) {
@@ -218,7 +288,10 @@ WindowSession::WindowSession(const std::string& dir, const std::vector<std::stri
     ADD_FAILURE() << "Xvfb did not start";
     return;
   }
-  if (options.window_manager) has_wm_ = x_.start_window_manager();
+  if (options.window_manager) {
+    has_wm_ = x_.start_window_manager();
+    if (!has_wm_ && installed("openbox")) ADD_FAILURE() << "openbox did not come to manage windows";
+  }
   const std::string exe = options.exe.empty() ? std::string(MAPX_BINARY_DIR) + "/map-explorer" : options.exe;
   pid_ = fork();
   if (pid_ == 0) {
@@ -243,8 +316,10 @@ WindowSession::WindowSession(const std::string& dir, const std::vector<std::stri
     ADD_FAILURE() << "fork failed";
     return;
   }
-  // The visible window: one that exists but is not mapped yet takes no input.
-  const std::string found = xdotool("search --sync --onlyvisible --name '" + options.title + "'");
+  // The visible window: one that exists but is not mapped yet takes no input. A
+  // sanitized program on a loaded machine can take long to open it.
+  const std::string found = xdotool("search --sync --onlyvisible --name '" + options.title + "'",
+                                    static_cast<int>(kStepSeconds));
   id_ = found.substr(0, found.find('\n'));
   if (id_.empty()) ADD_FAILURE() << "no visible window named " << options.title << "; standard error: " << err();
 }
@@ -259,11 +334,11 @@ WindowSession::~WindowSession() {
 
 std::string WindowSession::err() const { return testsupport::read_file(dir_ + "/err.txt"); }
 
-std::string WindowSession::xdotool(const std::string& args) const {
+std::string WindowSession::xdotool(const std::string& args, int seconds) const {
   // Every call has a time limit: a --sync that never sees its event fails the test,
   // never hangs it.
-  const auto [out, status] =
-      run_command("DISPLAY=" + x_.display() + " timeout 20 xdotool " + args + " 2>/dev/null");
+  const auto [out, status] = run_command("DISPLAY=" + x_.display() + " timeout " + std::to_string(seconds) +
+                                         " xdotool " + args + " 2>/dev/null");
   EXPECT_EQ(status, 0) << "xdotool " << args;
   return out;
 }
