@@ -16,7 +16,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
 #include "gfx/pixel.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace {
 

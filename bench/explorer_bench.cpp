@@ -40,7 +40,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
 #include "host/headless_frontend.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace {
 

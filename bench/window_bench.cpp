@@ -31,7 +31,7 @@
 #include "gfx/gfx_state.h"
 #include "host/headless_frontend.h"
 #include "host/window_frontend.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace explorer {
 
@@ -64,7 +64,7 @@ double text_to_double(const char* text, const char** end) {
   // from_chars for doubles); a range error leaves `value` alone.
   double value = 0.0;
   int error = 0;
-  pc::dos::chars_to_double(digits, p, &value, pc::dos::NumberForm::general, &error);
+  runtime::chars_to_double(digits, p, &value, runtime::NumberForm::general, &error);
   if (error == 2) value = scale > 0 ? HUGE_VAL : 0.0;
   return negative ? -value : value;
 }

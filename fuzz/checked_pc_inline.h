@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "pc/pc_blocks.h"
+
 namespace pc_checked {
 // Defined by the fuzz target: count bytes are about to be stored from seg:off on,
 // the offset wrapping inside the segment.
@@ -43,12 +45,7 @@ inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count
 // Each row is checked as the string store it is.
 inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
                       uint16_t step, uint16_t wrap) {
-  uint16_t o = off;
-  for (uint16_t r = 0; r < rows; ++r) {
-    pc_checked::before_store(seg, o, count);
-    o = static_cast<uint16_t>(o + step);
-    if (wrap != 0 && o >= wrap) o = static_cast<uint16_t>(o - wrap);
-  }
+  blocks::each_row(off, rows, step, wrap, [&](uint16_t o) { pc_checked::before_store(seg, o, count); });
   unchecked_fill_rows(seg, off, value, count, rows, step, wrap);
 }
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <string>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 
-using pc::dos::NumberForm;
+using runtime::NumberForm;
 
 uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 
@@ -42,7 +42,7 @@ void check_strtod(const std::string& text) {
   char* host_end = nullptr;
   const double want = std::strtod(t, &host_end);
   const char* our_end = nullptr;
-  const double got = pc::dos::string_to_double(t, &our_end);
+  const double got = runtime::string_to_double(t, &our_end);
   // What the letters in "nan(...)" mean is the library's own choice: the host makes a
   // payload of digits, ours gives the default NaN. A NaN of the same sign will do.
   const bool same_value = bits(got) == bits(want) ||
@@ -68,7 +68,7 @@ void check_from_chars(const std::string& text, uint8_t selector) {
   double want = 7.0, got = 7.0;
   const std::from_chars_result r = std::from_chars(first, last, want, host_form);
   int error = -1;
-  const char* end = pc::dos::chars_to_double(first, last, &got, form, &error);
+  const char* end = runtime::chars_to_double(first, last, &got, form, &error);
   const int host_error = r.ec == std::errc{} ? 0 : r.ec == std::errc::invalid_argument ? 1 : 2;
   // The host's hexadecimal reader gives every NaN the payload 1 and drops its sign
   // ("-nan" reads as +NaN); its other readers keep the sign and give the default NaN,
@@ -99,7 +99,7 @@ std::string ours(const char* fmt, ...) {
   std::string s;
   va_list ap;
   va_start(ap, fmt);
-  const int n = pc::dos::format(append, &s, fmt, ap);
+  const int n = runtime::format(append, &s, fmt, ap);
   va_end(ap);
   if (static_cast<size_t>(n) != s.size()) fault(std::string("count differs from the text for ") + fmt);
   return s;

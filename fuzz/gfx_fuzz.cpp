@@ -29,7 +29,7 @@
 #include "gfx/gfx_state.h"
 #include "gfx/pixel.h"
 #include "pc/pc.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 // The checker runs before every store the library makes (a screen clear makes tens of
 // thousands): its own branches are not what the inputs should explore, and tracing

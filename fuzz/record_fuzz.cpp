@@ -27,6 +27,7 @@
 #include "host/recorder.h"
 #include "host/vram_dump.h"
 #include "pc/pc.h"
+#include "tests/support/budget.h"
 
 namespace {
 
@@ -251,6 +252,9 @@ Outcome run(Program program, Attach attach) {
   static pcv::Machine m{machine_config()};
   m.reset(machine_config());
   attach(m);
+  // Beside the poll limit, a frame budget: a run whose alarm is never heard again ends
+  // (uncaught, as a fault) instead of plotting for ever.
+  testsupport::Budgeted held(m);
   pcv::install(&m);
   Outcome o;
   try {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "pc/virtual/bios_data.h"
+#include "pc/virtual/bios/bios_data.h"
 
 namespace host {
 

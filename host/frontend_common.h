@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/virtual/frame.h"
-#include "pc/virtual/keyboard.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/keyboard.h"
+#include "pc/virtual/machine/machine.h"
+#include "pc/virtual/render/frame.h"
 
 namespace host {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/options.h"
-#include "pc/virtual/frontend.h"
-#include "pc/virtual/keyboard.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/keyboard.h"
+#include "pc/virtual/machine/frontend.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace host {
 

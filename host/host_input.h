@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/recorder.h"
-#include "pc/virtual/keyboard.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/keyboard.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/virtual/config.h"
+#include "pc/virtual/machine/config.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/virtual/frame.h"
+#include "pc/virtual/render/frame.h"
 
 namespace host {
 

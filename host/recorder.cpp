@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/options.h"
-#include "pc/virtual/mouse_driver.h"
+#include "pc/virtual/dos/mouse_driver.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/line_file.h"
-#include "pc/virtual/config.h"
-#include "pc/virtual/keyboard.h"
+#include "pc/virtual/bios/keyboard.h"
+#include "pc/virtual/machine/config.h"
 
 namespace host {
 

@@ -17,8 +17,8 @@
 #include "host/recorder.h"
 #include "host/signals.h"
 #include "host/transcript_writer.h"
-#include "pc/virtual/frontend.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/frontend.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace host {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/line_file.h"
-#include "pc/virtual/dos_console.h"
+#include "pc/virtual/dos/dos_console.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace host {
 

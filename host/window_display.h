@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "pc/virtual/config.h"
-#include "pc/virtual/frame.h"
+#include "pc/virtual/machine/config.h"
+#include "pc/virtual/render/frame.h"
 
 namespace host {
 

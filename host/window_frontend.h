@@ -31,9 +31,9 @@
 #include "host/host_input.h"
 #include "host/recorder.h"
 #include "host/run.h"
-#include "pc/virtual/frame.h"
-#include "pc/virtual/frontend.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/frontend.h"
+#include "pc/virtual/machine/machine.h"
+#include "pc/virtual/render/frame.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pc/virtual/keyboard.h"
+#include "pc/virtual/bios/keyboard.h"
 
 namespace host {
 

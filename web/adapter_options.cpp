@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/virtual/config.h"
+#include "pc/virtual/machine/config.h"
 
 namespace {
 

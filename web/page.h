@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/transcript_writer.h"
-#include "pc/virtual/frame.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
+#include "pc/virtual/render/frame.h"
 
 namespace web {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "pc/dos/runtime.h"
 #include "pc/pc.h"
+#include "runtime/runtime.h"
 
 namespace pc {
 
@@ -57,7 +57,7 @@ void con_puts(const char* text) { con_write(text, std::strlen(text)); }
 int con_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const int n = dos::format(emit, nullptr, format, args);
+  const int n = runtime::format(emit, nullptr, format, args);
   va_end(args);
   return n;
 }

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <system_error>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 
-using pc::dos::NumberForm;
+using runtime::NumberForm;
 
 uint64_t bits_of(double v) { return __builtin_bit_cast(uint64_t, v); }
 double double_of(uint64_t b) { return __builtin_bit_cast(double, b); }
@@ -56,7 +56,7 @@ size_t strlen(const char* s) {
 
 double strtod(const char* text, char** end) {
   const char* e = nullptr;
-  const double v = pc::dos::string_to_double(text, &e);
+  const double v = runtime::string_to_double(text, &e);
   if (end) *end = const_cast<char*>(e);
   return v;
 }
@@ -78,16 +78,16 @@ double trunc(double x) {
   return double_of(b & ~((uint64_t{1} << (52 - e)) - 1));
 }
 
-uint64_t __udivdi3(uint64_t n, uint64_t d) { return pc::dos::udivmod64(n, d, nullptr); }
+uint64_t __udivdi3(uint64_t n, uint64_t d) { return runtime::udivmod64(n, d, nullptr); }
 uint64_t __umoddi3(uint64_t n, uint64_t d) {
   uint64_t r = 0;
-  pc::dos::udivmod64(n, d, &r);
+  runtime::udivmod64(n, d, &r);
   return r;
 }
-int64_t __divdi3(int64_t n, int64_t d) { return pc::dos::sdivmod64(n, d, nullptr); }
+int64_t __divdi3(int64_t n, int64_t d) { return runtime::sdivmod64(n, d, nullptr); }
 int64_t __moddi3(int64_t n, int64_t d) {
   int64_t r = 0;
-  pc::dos::sdivmod64(n, d, &r);
+  runtime::sdivmod64(n, d, &r);
   return r;
 }
 
@@ -102,7 +102,7 @@ from_chars_result from_chars(const char* first, const char* last, double& value,
   else if (fmt == chars_format::scientific) form = NumberForm::scientific;
   else if (fmt == chars_format::hex) form = NumberForm::hex;
   int error = 0;
-  const char* end = pc::dos::chars_to_double(first, last, &value, form, &error);
+  const char* end = runtime::chars_to_double(first, last, &value, form, &error);
   return {end, error == 0   ? errc{}
                : error == 1 ? errc::invalid_argument
                             : errc::result_out_of_range};

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "pc/pc_blocks.h"
+
 namespace pc {
 
 namespace dos {
@@ -26,10 +28,7 @@ inline uint16_t ds() {
 
 // A string move must not run past the end of its 64 KB segment (the CPU faults there):
 // the part that would is done from offset 0, as the offset wraps.
-inline uint32_t first_piece(uint16_t off, uint16_t count) {
-  const uint32_t room = 0x10000u - off;
-  return count < room ? count : room;
-}
+using blocks::first_piece;
 
 inline void move_from(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n) {
   uint32_t s = off, d = reinterpret_cast<uintptr_t>(dst);
@@ -152,24 +151,12 @@ inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count
 // One string store (REP STOSB) per row.
 inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
                       uint16_t step, uint16_t wrap) {
-  for (uint16_t r = 0; r < rows; ++r) {
-    fill_block(seg, off, value, count);
-    off = static_cast<uint16_t>(off + step);
-    if (wrap != 0 && off >= wrap) off = static_cast<uint16_t>(off - wrap);
-  }
+  blocks::store_each_row(seg, off, value, count, rows, step, wrap, fill_block);
 }
-// Byte by byte forward, as one string move goes; split where either offset wraps.
+// One string move (REP MOVSB) per piece that neither offset wraps inside.
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {
-  while (count != 0) {
-    uint32_t n = dos::first_piece(src_off, count);
-    const uint32_t m = dos::first_piece(dst_off, count);
-    if (m < n) n = m;
-    dos::move_within(src_seg, src_off, dst_seg, dst_off, n);
-    src_off = static_cast<uint16_t>(src_off + n);
-    dst_off = static_cast<uint16_t>(dst_off + n);
-    count = static_cast<uint16_t>(count - n);
-  }
+  blocks::move_in_pieces(src_seg, src_off, dst_seg, dst_off, count, dos::move_within);
 }
 
 inline void disable() { __asm__ volatile("cli" ::: "memory"); }

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "pc/virtual/machine.h"
+#include "pc/pc_blocks.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pc {
 
@@ -64,9 +65,11 @@ inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count,
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {
   pcv::Machine& m = pcv::machine();
-  for (uint16_t i = 0; i < count; ++i)
-    m.write(dst_seg, static_cast<uint16_t>(dst_off + i),
-            m.read(src_seg, static_cast<uint16_t>(src_off + i)));
+  blocks::move_in_pieces(src_seg, src_off, dst_seg, dst_off, count,
+                         [&m](uint16_t ss, uint16_t so, uint16_t ds, uint16_t d, uint32_t n) {
+                           for (uint32_t i = 0; i < n; ++i)
+                             m.write(ds, static_cast<uint16_t>(d + i), m.read(ss, static_cast<uint16_t>(so + i)));
+                         });
 }
 
 // The plotting loop tests for a key once per point.

@@ -20,7 +20,7 @@
 
 #include "gfx/gfx_state.h"
 #include "gfx/pixel.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "tests/dos/draw_cases.h"
 
 namespace {

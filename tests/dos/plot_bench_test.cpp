@@ -12,7 +12,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
 #include "pc/pc.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "tests/dos/plot_cycles.h"
 
 namespace {

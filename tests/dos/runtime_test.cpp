@@ -13,11 +13,11 @@
 #include <string>
 #include <utility>
 
-#include "pc/dos/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 
-using pc::dos::NumberForm;
+using runtime::NumberForm;
 
 uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 
@@ -30,7 +30,7 @@ std::string ours(const char* fmt, ...) {
   std::string s;
   va_list ap;
   va_start(ap, fmt);
-  const int n = pc::dos::format(append, &s, fmt, ap);
+  const int n = runtime::format(append, &s, fmt, ap);
   va_end(ap);
   EXPECT_EQ(static_cast<size_t>(n), s.size()) << fmt;
   return s;
@@ -41,7 +41,7 @@ std::pair<std::string, int> ours_result(const char* fmt, ...) {
   std::string s;
   va_list ap;
   va_start(ap, fmt);
-  const int n = pc::dos::format(append, &s, fmt, ap);
+  const int n = runtime::format(append, &s, fmt, ap);
   va_end(ap);
   return {s, n};
 }
@@ -186,7 +186,7 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
     char* host_end = nullptr;
     const char* our_end = nullptr;
     const double want = std::strtod(t, &host_end);
-    const double got = pc::dos::string_to_double(t, &our_end);
+    const double got = runtime::string_to_double(t, &our_end);
     EXPECT_EQ(bits(got), bits(want)) << t;
     EXPECT_EQ(our_end - t, host_end - t) << t;
   }
@@ -198,8 +198,8 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
   std::string above = tie;
   above[901] = '1';
   for (const char* t : {static_cast<const char*>(tie), above.c_str()})
-    EXPECT_EQ(bits(pc::dos::string_to_double(t, nullptr)), bits(std::strtod(t, nullptr)));
-  EXPECT_EQ(pc::dos::string_to_double(tie, nullptr), 0.0);
+    EXPECT_EQ(bits(runtime::string_to_double(t, nullptr)), bits(std::strtod(t, nullptr)));
+  EXPECT_EQ(runtime::string_to_double(tie, nullptr), 0.0);
 
   // Every double printed with 17 digits reads back as itself; short decimals round as
   // the host rounds them.
@@ -208,11 +208,11 @@ TEST(DosDecimal, StringToDoubleMatchesHostLibrary) {
     const double v = __builtin_bit_cast(double, rng());
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", v);
-    ASSERT_EQ(bits(pc::dos::string_to_double(text, nullptr)), bits(std::strtod(text, nullptr)))
+    ASSERT_EQ(bits(runtime::string_to_double(text, nullptr)), bits(std::strtod(text, nullptr)))
         << text;
     std::snprintf(text, sizeof text, "%" PRIu64 "e%d", static_cast<uint64_t>(rng() % 100000000000ULL),
                   static_cast<int>(rng() % 700) - 350);
-    ASSERT_EQ(bits(pc::dos::string_to_double(text, nullptr)), bits(std::strtod(text, nullptr)))
+    ASSERT_EQ(bits(runtime::string_to_double(text, nullptr)), bits(std::strtod(text, nullptr)))
         << text;
   }
 }
@@ -245,7 +245,7 @@ TEST(DosDecimal, CharsToDoubleFollowsFromChars) {
     double want = 7.0, got = 7.0;
     const std::from_chars_result r = std::from_chars(c.text, last, want, c.host_form);
     int error = -1;
-    const char* end = pc::dos::chars_to_double(c.text, last, &got, c.form, &error);
+    const char* end = runtime::chars_to_double(c.text, last, &got, c.form, &error);
     EXPECT_EQ(end, r.ptr) << c.text;
     EXPECT_EQ(bits(got), bits(want)) << c.text;
     const int host_error = r.ec == std::errc{} ? 0 : r.ec == std::errc::invalid_argument ? 1 : 2;
@@ -255,7 +255,7 @@ TEST(DosDecimal, CharsToDoubleFollowsFromChars) {
 }
 
 TEST(DosDecimal, ExactDigits) {
-  char d[pc::dos::kMaxExactDigits];
+  char d[runtime::kMaxExactDigits];
   int e = 0;
   struct Case {
     double v;
@@ -269,12 +269,12 @@ TEST(DosDecimal, ExactDigits) {
       {1e23, "99999999999999991611392", 22},
   };
   for (const Case& c : cases) {
-    const int n = pc::dos::exact_digits(c.v, d, &e);
+    const int n = runtime::exact_digits(c.v, d, &e);
     EXPECT_EQ(std::string(d, static_cast<size_t>(n)), c.digits);
     EXPECT_EQ(e, c.exp10);
   }
   // The smallest subnormal has the most digits of any double.
-  EXPECT_EQ(pc::dos::exact_digits(5e-324, d, &e), 751);
+  EXPECT_EQ(runtime::exact_digits(5e-324, d, &e), 751);
   EXPECT_EQ(e, -324);
 }
 
@@ -285,12 +285,12 @@ TEST(DosDivision, SixtyFourBits) {
     for (uint64_t d : values) {
       if (d == 0) continue;
       uint64_t r = 0;
-      EXPECT_EQ(pc::dos::udivmod64(n, d, &r), n / d) << n << " / " << d;
+      EXPECT_EQ(runtime::udivmod64(n, d, &r), n / d) << n << " / " << d;
       EXPECT_EQ(r, n % d);
       const auto sn = static_cast<int64_t>(n), sd = static_cast<int64_t>(d);
       if (sn == INT64_MIN && sd == -1) continue;  // the one quotient out of range
       int64_t sr = 0;
-      EXPECT_EQ(pc::dos::sdivmod64(sn, sd, &sr), sn / sd) << sn << " / " << sd;
+      EXPECT_EQ(runtime::sdivmod64(sn, sd, &sr), sn / sd) << sn << " / " << sd;
       EXPECT_EQ(sr, sn % sd);
     }
 }

@@ -19,7 +19,8 @@
 #include "gfx/gfx_state.h"
 #include "host/headless_frontend.h"
 #include "host/vram_dump.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
+#include "support/budget.h"
 #include "support/files.h"
 #include "support/machine_fixture.h"
 #if __has_include(<png.h>)  // not in the WebAssembly build, whose suites read no PNG files
@@ -149,12 +150,14 @@ class ExplorerFixture : public testsupport::MachineFixture {
 
   // Runs `program` on the booted machine with input from `script` (the headless
   // frontend's language); returns the exit status. `probe`, when given, looks at the
-  // machine each time the script is about to go on (before its next command runs).
+  // machine each time the script is about to go on (before its next command runs). The
+  // run is held to a budget of polls and frames.
   using Probe = std::function<void(pcv::Machine&)>;
   int run(const std::string& script, const std::function<int()>& program, Probe probe = {}) {
     frontend_ = std::make_unique<ProbingFrontend>(host::parse_script(script, "test script"),
                                                   std::move(probe));
     frontend_->attach(*machine_);
+    testsupport::Budgeted held(*machine_);
     int status = 0;
     try {
       status = program();

@@ -17,7 +17,7 @@
 #include "gfx/pixel.h"
 #include "gfx_fixture.h"
 #include "pc/pc.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace gfxtest {
 

@@ -17,7 +17,7 @@
 
 #include "gfx/gfx_state.h"
 #include "gfx/pixel.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "support/machine_fixture.h"
 
 namespace gfxtest {

@@ -11,7 +11,7 @@
 #include "gfx/float_view.h"
 #include "gfx/line.h"
 #include "host/png_writer.h"
-#include "pc/virtual/frame.h"
+#include "pc/virtual/render/frame.h"
 #include "support/files.h"
 
 namespace gfxtest {

@@ -22,6 +22,7 @@
 #include "host/vram_dump.h"
 #include "host_test_util.h"
 #include "pc/pc.h"
+#include "support/budget.h"
 
 namespace {
 
@@ -83,10 +84,13 @@ struct Ended {
   int status = -1;
 };
 
+// Runs the program on a fresh VGA machine that `attach` gives its frontend, held to a
+// budget.
 template <class Attach>
 Ended run_on(Attach attach, int (*program)()) {
   pcv::Machine m{pcv::Config{}};
   attach(m);
+  testsupport::Budgeted held(m);
   pcv::install(&m);
   Ended e;
   try {

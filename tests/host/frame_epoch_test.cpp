@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "pc/pc.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "host/run.h"
 #include "host_test_util.h"
 #include "pc/pc.h"
-#include "pc/virtual/bios_data.h"
+#include "pc/virtual/bios/bios_data.h"
 
 namespace {
 

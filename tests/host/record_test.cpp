@@ -19,6 +19,7 @@
 #include "host_test_util.h"
 #include "pc/pc.h"
 #include "support/bios.h"
+#include "support/budget.h"
 
 namespace {
 
@@ -71,10 +72,12 @@ struct Outcome {
   uint64_t polls = 0;  // input polls when it ended
 };
 
-// Runs the program on a fresh VGA machine that `attach` gives its frontend.
+// Runs the program on a fresh VGA machine that `attach` gives its frontend, held to a
+// budget.
 Outcome run_on(const std::function<void(pcv::Machine&)>& attach, const host::Program& program) {
   pcv::Machine m{pcv::Config{}};
   attach(m);
+  testsupport::Budgeted held(m);
   pcv::install(&m);
   Outcome o;
   try {

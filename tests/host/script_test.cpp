@@ -4,7 +4,7 @@
 
 #include "host/headless_frontend.h"
 #include "host/recorder.h"
-#include "pc/virtual/mouse_driver.h"
+#include "pc/virtual/dos/mouse_driver.h"
 
 namespace {
 

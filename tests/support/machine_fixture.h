@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "gfx/gfx_state.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace testsupport {
 

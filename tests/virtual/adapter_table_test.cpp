@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/virtual/config.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/config.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 namespace {

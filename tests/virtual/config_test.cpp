@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/virtual/config.h"
+#include "pc/virtual/machine/config.h"
 
 namespace pcv {
 namespace {

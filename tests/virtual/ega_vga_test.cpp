@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "pc/virtual/machine.h"
-#include "pc/virtual/retrace.h"
+#include "pc/virtual/cards/retrace.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 namespace {

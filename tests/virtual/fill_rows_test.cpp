@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "virtual/machine_digest.h"
 
 namespace {

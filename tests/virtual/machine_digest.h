@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace virtualtest {
 

@@ -1,9 +1,9 @@
 // The video BIOS's mode table against the BIOS's mode set on every adapter.
 #include <gtest/gtest.h>
 
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
-#include "pc/virtual/video_modes.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/bios/video_modes.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "virtual/machine_digest.h"
 
 namespace {

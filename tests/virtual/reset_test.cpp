@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pc/pc.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "virtual/machine_digest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/virtual/rom_font.h"
+#include "pc/virtual/bios/rom_font.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

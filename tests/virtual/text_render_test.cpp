@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "pc/virtual/text_render.h"
+#include "pc/virtual/render/text_render.h"
 
 namespace pcv {
 namespace {

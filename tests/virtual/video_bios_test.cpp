@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "pc/virtual/bios_data.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/bios/bios_data.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pcv {
 namespace {

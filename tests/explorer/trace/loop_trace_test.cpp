@@ -16,7 +16,7 @@
 #include "explorer/plot.h"
 #include "gfx/gfx.h"
 #include "gfx/gfx_state.h"
-#include "pc/virtual/machine.h"
+#include "pc/virtual/machine/machine.h"
 #include "support/machine_fixture.h"
 
 namespace {

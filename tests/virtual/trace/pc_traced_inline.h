@@ -12,7 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "pc/virtual/machine.h"
+#include "pc/pc_blocks.h"
+#include "pc/virtual/machine/machine.h"
 
 namespace pctrace {
 
@@ -107,17 +108,15 @@ inline void fill_block(uint16_t seg, uint16_t off, uint8_t value, uint16_t count
 // Row by row, each row a string store as above.
 inline void fill_rows(uint16_t seg, uint16_t off, uint8_t value, uint16_t count, uint16_t rows,
                       uint16_t step, uint16_t wrap) {
-  for (uint16_t r = 0; r < rows; ++r) {
-    fill_block(seg, off, value, count);
-    off = static_cast<uint16_t>(off + step);
-    if (wrap != 0 && off >= wrap) off = static_cast<uint16_t>(off - wrap);
-  }
+  blocks::store_each_row(seg, off, value, count, rows, step, wrap, fill_block);
 }
 inline void copy_block(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
                        uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i)
-    pokeb(dst_seg, static_cast<uint16_t>(dst_off + i),
-          peekb(src_seg, static_cast<uint16_t>(src_off + i)));
+  blocks::move_in_pieces(src_seg, src_off, dst_seg, dst_off, count,
+                         [](uint16_t ss, uint16_t so, uint16_t ds, uint16_t d, uint32_t n) {
+                           for (uint32_t i = 0; i < n; ++i)
+                             pokeb(ds, static_cast<uint16_t>(d + i), peekb(ss, static_cast<uint16_t>(so + i)));
+                         });
 }
 
 // The machine counts key tests itself (Event::key_tests).
