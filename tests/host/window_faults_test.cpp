@@ -41,8 +41,12 @@ class Server {
     if (!window_manager) return;
     // Once it manages windows (tried again when it does not come to), not as soon as it
     // names itself on the root window: a window mapped in between may never be shown.
-    wm_ = xharness::start_window_manager(display_, wm_home_.path().string());
-    if (wm_ < 0) display_.clear();
+    std::string why;
+    wm_ = xharness::start_window_manager(display_, wm_home_.path().string(), &why);
+    if (wm_ < 0) {
+      ADD_FAILURE() << why;
+      display_.clear();
+    }
   }
   ~Server() {
     xharness::end_child(wm_, 5);

@@ -22,6 +22,8 @@
 
 #include "support/files.h"
 
+extern char** environ;
+
 namespace xharness {
 
 Capture capture_screen(const std::string& display, int x, int y, int w, int h) {
@@ -127,29 +129,66 @@ SwallowingManager::~SwallowingManager() {
   if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
 }
 
-pid_t start_window_manager(const std::string& display, const std::string& home, double seconds) {
-  if (display.empty() || !installed("openbox")) return -1;
+namespace {
+
+// The program's path by the PATH, found before a fork (the child only executes).
+std::string on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= dirs.size();) {
+    const size_t to = std::min(dirs.find(':', from), dirs.size());
+    const std::string candidate = (to > from ? dirs.substr(from, to - from) : ".") + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+pid_t start_window_manager(const std::string& display, const std::string& home, std::string* why,
+                           double seconds) {
+  const std::string openbox = on_path("openbox");
+  if (display.empty() || openbox.empty()) {
+    if (why != nullptr) *why = "no openbox";
+    return -1;
+  }
+  // Its environment made before the fork: the child of a threaded test only executes.
+  std::vector<std::string> env_text = {"DISPLAY=" + display, "HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache",
+                                       "XDG_CONFIG_HOME=" + home + "/.config",
+                                       "XDG_DATA_HOME=" + home + "/.local/share"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "HOME" && name.rfind("XDG_", 0) != 0) env_text.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string arg0 = "openbox", arg1 = "--sm-disable";
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
   // A loaded machine can take a while to start the manager, and now and then one does
-  // not come up at all: a generous limit, and another try.
+  // not come up at all: a generous limit while it lives, and another try.
+  std::string last;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) break;
     if (pid == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("HOME", home.c_str(), 1);
-      setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-      setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1), dup2(null, 2);
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      execve(openbox.c_str(), argv, envp.data());
       _exit(127);
     }
-    if (poll_until([&] { return window_manager_running(display); }, seconds) &&
-        window_manager_manages(display, seconds))
-      return pid;
-    end_child(pid, 5);
+    int status = 0;
+    bool ended = false;
+    auto alive = [&] { return !ended && !(ended = waitpid(pid, &status, WNOHANG) == pid); };
+    const bool named = poll_until([&] { return !alive() || window_manager_running(display); }, seconds) && alive();
+    if (named && window_manager_manages(display, seconds)) return pid;
+    last = ended ? "it ended" : named ? "it named itself on the root window but took no window in"
+                                      : "it never named itself on the root window";
+    if (!ended) end_child(pid, 5);
   }
+  if (why != nullptr) *why = "openbox did not come to manage windows in 3 tries (the last time " + last + ")";
   return -1;
 }
 
@@ -239,8 +278,8 @@ XServer::~XServer() {
   end_child(pid_, 10);
 }
 
-bool XServer::start_window_manager() {
-  wm_ = xharness::start_window_manager(display_, wm_home_.path().string());
+bool XServer::start_window_manager(std::string* why) {
+  wm_ = xharness::start_window_manager(display_, wm_home_.path().string(), why);
   return wm_ > 0;
 }
 
@@ -289,8 +328,9 @@ WindowSession::WindowSession(const std::string& dir, const std::vector<std::stri
     return;
   }
   if (options.window_manager) {
-    has_wm_ = x_.start_window_manager();
-    if (!has_wm_ && installed("openbox")) ADD_FAILURE() << "openbox did not come to manage windows";
+    std::string why;
+    has_wm_ = x_.start_window_manager(&why);
+    if (!has_wm_ && installed("openbox")) ADD_FAILURE() << why;
   }
   const std::string exe = options.exe.empty() ? std::string(MAPX_BINARY_DIR) + "/map-explorer" : options.exe;
   pid_ = fork();

@@ -55,8 +55,10 @@ bool window_manager_running(const std::string& display);
 // root window before it takes windows in, so that alone does not tell.
 bool window_manager_manages(const std::string& display, double seconds);
 // Starts openbox on `display` (its home and cache folders in `home`) and waits until it
-// manages windows, trying again when one does not within `seconds`; its process, or -1.
-pid_t start_window_manager(const std::string& display, const std::string& home, double seconds = 30);
+// manages windows, trying again when one ends or does not within `seconds`; its
+// process, or -1 with the reason in `why`.
+pid_t start_window_manager(const std::string& display, const std::string& home, std::string* why = nullptr,
+                           double seconds = 45);
 // Ends a child of ours: asked first, killed when it does not go within `seconds`.
 void end_child(pid_t pid, double seconds);
 
@@ -106,8 +108,9 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display() const { return display_; }
-  // Starts a window manager on the server; false when there is none to start.
-  bool start_window_manager();
+  // Starts a window manager on the server; false when there is none to start, or it
+  // did not come to manage windows (`why` says which).
+  bool start_window_manager(std::string* why = nullptr);
 
  private:
   void start(const std::string& screen);
