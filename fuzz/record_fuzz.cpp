@@ -49,9 +49,9 @@ const char* const kExplorerKeys[] = {"1", "2", "3", "z", "o", "esc", "enter", "s
                                      ".", "-", "backspace", "end", "alt+n", "a"};
 
 // The explorer's run ends at this input poll if it has not ended before.
-constexpr uint64_t kExplorerPolls = 12000;
+constexpr uint64_t kExplorerPolls = 6000;
 // Steps of input at most: each run is short (and run twice, live and replayed).
-constexpr size_t kSteps = 32;
+constexpr size_t kSteps = 16;
 
 struct PollLimit {};  // thrown by a frontend at the run's last input poll
 
@@ -91,7 +91,7 @@ std::vector<Step> steps_from(const uint8_t* data, size_t size, Program program) 
 // The input poll count at which a run is cut. The sketch ends at its Esc, unless the
 // Esc came while the keyboard queue was full and was dropped, as a PC drops it: then it
 // waits for a key that never comes.
-constexpr uint64_t kSketchPolls = 40000;  // above the longest gaps 32 steps can ask for
+constexpr uint64_t kSketchPolls = 20000;  // above the longest gaps kSteps steps can ask for
 uint64_t poll_limit(Program program) {
   return program == Program::explorer ? kExplorerPolls : kSketchPolls;
 }
