@@ -1,4 +1,4 @@
-// The three maps the explorer studies. Each takes the addresses of the current
+// The maps the explorer studies. Each takes the addresses of the current
 // point's x and y and overwrites both with the image of the point; every right-hand
 // side uses the values on entry. The evaluation order is fixed (an orbit depends on
 // the last bit of every product), and the build forbids fused multiply-adds.

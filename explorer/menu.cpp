@@ -1,11 +1,11 @@
 #include "explorer/menu.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <type_traits>
 #include <utility>
 
 #include "explorer/console.h"
+#include "explorer/map_table.h"
 #include "explorer/maps.h"
 #include "explorer/mouse.h"
 #include "explorer/number.h"
@@ -20,43 +20,6 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kGraphics = 4;
 constexpr int kText = 0;
-
-constexpr double from_bits(uint64_t b) { return __builtin_bit_cast(double, b); }
-
-// A question the menu asks before a run: the prompt (a format showing the current
-// value) and the parameter a typed number replaces.
-struct Prompt {
-  const char* format;
-  double* parameter;
-};
-constexpr int kMaxPrompts = 2;
-
-// One map of the menu: its name there, the map, what is asked before a run (in order;
-// rows with fewer questions end with empty ones), and the default view. K is the
-// initial angle's own double; the view does not follow a typed angle.
-struct MapEntry {
-  const char* name;
-  MapFn map;
-  Prompt prompts[kMaxPrompts];
-  double xmin, xmax, ymin, ymax;
-};
-constexpr double kK = from_bits(0x3FF4CCCCCCCCCCCC);
-constexpr double kMinusK = from_bits(0xBFF4CCCCCCCCCCCC);
-// The menu key of a row is its number, from 1.
-constexpr MapEntry kMaps[] = {
-    {"Gingerbreadman", gingerbreadman, {}, -6.0, 11.0, -7.0, 12.0},
-    {"KAM torus", KAMtorus,
-     {{"Enter angle parameter for KAM torus (currently %g)\n", &kamangle}},
-     kMinusK, kK, kMinusK, kK},
-    {"Henon's strange attractor", henonstrange,
-     {{"Enter parameter \"a\" for Henon attractor (currently %g)\n", &henon_a},
-      {"Enter parameter \"b\" (currently %g)\n", &henon_b}},
-     -1.5, 1.5, from_bits(0xBFE6666666666666), from_bits(0x3FE6666666666666)},
-};
-constexpr int kMapCount = sizeof kMaps / sizeof kMaps[0];
-static_assert(kMapCount >= 1 && kMapCount <= 9, "a map is chosen by one digit");
-
-constexpr char menu_key(int index) { return static_cast<char>('1' + index); }
 
 #ifdef MAPX_MAP_FUNCTIONS
 // The page's build leaves the maps out of its Asyncify instrumentation by name, taking

@@ -2,7 +2,8 @@
 #   shot:    the picture NATIVE --headless SCRIPT ends on (its `shot picture.png`) into OUT
 #   gallery: the example scripts SCRIPTS (a ;-list) as JSON into OUT: name, title, script
 #   page:    index.html from TEMPLATE into OUT, the adapter choices OPTIONS (one
-#            <option> a line) in place of @ADAPTER_OPTIONS@
+#            <option> a line) in place of @ADAPTER_OPTIONS@ and the map keys MAP_KEYS
+#            (one <button> a line) in place of @MAP_KEYS@
 #   offline: sw.js from TEMPLATE into OUT, its cache named after the hash of FILES and
 #            listing URLS
 cmake_minimum_required(VERSION 3.20)
@@ -47,14 +48,19 @@ elseif(STEP STREQUAL "gallery")
   list(JOIN items ",\n " body)
   file(WRITE ${OUT} "[${body}]\n")
 elseif(STEP STREQUAL "page")
-  file(STRINGS ${OPTIONS} options)
-  list(LENGTH options count)
-  if(count EQUAL 0)
-    message(FATAL_ERROR "${OPTIONS}: no adapter choices")
-  endif()
-  list(JOIN options "\n        " joined)
+  # Puts the lines of FILE, each but the first indented by INDENT, in place of MARK.
+  function(put_lines mark file what indent)
+    file(STRINGS ${file} lines)
+    if(NOT lines)
+      message(FATAL_ERROR "${file}: no ${what}")
+    endif()
+    list(JOIN lines "\n${indent}" joined)
+    string(REPLACE "${mark}" "${joined}" text "${text}")
+    set(text "${text}" PARENT_SCOPE)
+  endfunction()
   file(READ ${TEMPLATE} text)
-  string(REPLACE "@ADAPTER_OPTIONS@" "${joined}" text "${text}")
+  put_lines("@ADAPTER_OPTIONS@" ${OPTIONS} "adapter choices" "        ")
+  put_lines("@MAP_KEYS@" ${MAP_KEYS} "map keys" "      ")
   file(WRITE ${OUT} "${text}")
 elseif(STEP STREQUAL "offline")
   set(all "")

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "explorer/map_table.h"
 #include "explorer/maps.h"
 #include "explorer/trig.h"
 
@@ -36,6 +37,21 @@ TEST_F(Maps, ResetPutsTheParametersBackToTheirValuesAtLoad) {
   EXPECT_EQ(bits(explorer::kamangle), 0x3FF4CCCCCCCCCCCCu);
   EXPECT_EQ(bits(explorer::henon_a), 0x3FF6666666666666u);
   EXPECT_EQ(bits(explorer::henon_b), 0x3FD3333333333333u);
+}
+
+// Every parameter the menu asks for, as its table names them: one a new map brings is
+// put back as well.
+TEST_F(Maps, ResetPutsBackEveryParameterTheMenuAsks) {
+  for (const explorer::MapEntry& entry : explorer::kMaps) {
+    for (const explorer::Prompt& prompt : entry.prompts) {
+      if (prompt.parameter == nullptr) continue;
+      SCOPED_TRACE(prompt.format);
+      const uint64_t at_load = bits(*prompt.parameter);
+      *prompt.parameter = std::nan("");
+      explorer::reset_parameters();
+      EXPECT_EQ(bits(*prompt.parameter), at_load);
+    }
+  }
 }
 
 struct OrbitCase {

@@ -3,7 +3,10 @@
 // The video memory after each phase, the machine's digest at the end (every register,
 // latches, BIOS data, mouse driver, poll counts; a section per card) and the transcript
 // were recorded before the virtual PC's fast paths were last reworked; they must stay
-// exactly as they were.
+// exactly as they were. A change meant to change them (a new map changes every menu, and
+// with it the transcript and the text screen the machine ends on) re-pins them from
+// `scripts/print-pins.sh`, which prints kSessions and kTranscript as the code now makes
+// them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,19 +16,39 @@
 
 #include "explorer/menu.h"
 #include "explorer_fixture.h"
+#include "support/pins.h"
 #include "virtual/machine_digest.h"
 
 namespace {
 
 using explorertest::ExplorerFixture;
 
+// What each of a case's video memory pins holds: the memory after that phase.
+constexpr int kPhases = 5;
+const char* const kPhaseNames[kPhases] = {"the Henon attractor and a click", "the zoom in",
+                                          "the zoom out", "the KAM torus and a click",
+                                          "the Gingerbreadman"};
+
 struct SessionCase {
   const char* name;
   pcv::Adapter adapter;
   int width, height;
-  uint64_t vram[5];  // after Henon with a click, the zoom in, the zoom out, KAM, Gingerbreadman
-  virtualtest::Sections machine;  // at the end, card by card
+  uint64_t vram[kPhases];         // the video memory after each phase, as kPhaseNames
+  virtualtest::Sections machine;  // the machine at the end, card by card and its board
 };
+
+// The console transcript of the whole session, every menu and prompt, the same on every
+// adapter.
+constexpr uint64_t kTranscript = 0x07540776CAE46F88ull;
+
+// A case's pins as kSessions writes them (the lines after its name and size), with the
+// digests the run saw.
+std::string pins_text(const uint64_t (&vram)[kPhases], const virtualtest::Sections& machine) {
+  std::string out = "     {";
+  for (int i = 0; i < kPhases; ++i)
+    out += testsupport::pin_text(vram[i]) + (i == kPhases - 1 ? "},\n" : i == 2 ? ",\n      " : ", ");
+  return out + "     " + virtualtest::sections_text(machine) + "},\n";
+}
 
 void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -46,7 +69,7 @@ TEST_P(PinnedSession, VideoMemoryAndRegistersStayAsRecorded) {
   const int fx = static_cast<int>((0.6314 + 1.5) / 3.0 * c.width);
   const int fy = static_cast<int>((0.7 - 0.1894) / 1.4 * c.height);
   std::vector<std::string> dumps;
-  for (int i = 0; i < 5; ++i) dumps.push_back(temp_file("phase" + std::to_string(i) + ".vram"));
+  for (int i = 0; i < kPhases; ++i) dumps.push_back(temp_file("phase" + std::to_string(i) + ".vram"));
   const std::string script =
       "key 3\ntype\ntype\nkey Space\nwait 300000\nclick " + at(cx / 3, cy / 2) +
       "\nwait 200000\nvram " + dumps[0] +
@@ -59,13 +82,21 @@ TEST_P(PinnedSession, VideoMemoryAndRegistersStayAsRecorded) {
       "\nwait 100000\nvram " + dumps[3] + "\nkey Esc\nkey 1\nkey Space\nwait 20000\nvram " + dumps[4] +
       "\nkey Esc\nkey Esc\n";
   EXPECT_EQ(run(script, explorer::main), 0);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(file_digest(dumps[i]), c.vram[i]) << "phase " << i;
+  uint64_t vram[kPhases];
+  for (int i = 0; i < kPhases; ++i) {
+    vram[i] = file_digest(dumps[i]);
+    EXPECT_EQ(testsupport::Pin{vram[i]}, testsupport::Pin{c.vram[i]})
+        << "the video memory after " << kPhaseNames[i] << " (vram[" << i << "])";
   }
-  EXPECT_EQ(virtualtest::machine_sections(m()), c.machine);
+  const virtualtest::Sections machine = virtualtest::machine_sections(m());
+  EXPECT_EQ(machine, c.machine) << "the machine at the end";
   virtualtest::Digest text;
   text.text(transcript());
-  EXPECT_EQ(text.value(), 0x07540776CAE46F88ull);  // the same menus on every adapter
+  EXPECT_EQ(testsupport::Pin{text.value()}, testsupport::Pin{kTranscript}) << "the transcript (kTranscript)";
+  testsupport::print_pins("// tests/explorer/pinned_session_test.cpp, kSessions, the pins of \"" +
+                          std::string(c.name) + "\":\n" + pins_text(vram, machine) +
+                          "// and kTranscript, from the same run:\nconstexpr uint64_t kTranscript = " +
+                          testsupport::pin_text(text.value()) + ";\n");
 }
 
 const SessionCase kSessions[] = {

@@ -266,7 +266,7 @@ TEST_F(OnVga, MenuKeysRedrawsAndExtendedKeys) {
       "key Esc\n";
   // The first menu, x, F1 twice, Alt+N's 0, the return, Alt+M's 0, the return.
   EXPECT_EQ(run(script, explorer::main), 0);
-  EXPECT_EQ(count_of(transcript(), "Select 1,2,3 or ESC to exit."), 8u);
+  EXPECT_EQ(count_of(transcript(), "\nSelect "), 8u);  // the menu's key line, whatever its keys
   EXPECT_EQ(count_of(transcript(), "Press any key to begin."), 2u);
   EXPECT_EQ(count_of(transcript(), "Enter angle parameter for KAM torus (currently 1.3)\r\n"), 1u);
   EXPECT_EQ(bits(explorer::kamangle), 0x3FF4CCCCCCCCCCCCu);

@@ -7,11 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "pc/virtual/machine/machine.h"
+#include "support/pins.h"
 
 namespace virtualtest {
 
@@ -100,7 +101,23 @@ inline void add_board(Digest& d, const pcv::Machine& m) {
 // One digest per fitted card, named as the card is, and one of the board: a card a
 // machine lacks adds no section, so fitting a new kind of card to the virtual PC
 // leaves the sections of every machine without it as they were.
-using Sections = std::vector<std::pair<std::string, uint64_t>>;
+struct Section {
+  std::string name;  // what the digest holds: the card's kName, or "board"
+  uint64_t digest;
+  bool operator==(const Section&) const = default;
+};
+using Sections = std::vector<Section>;
+
+// As the pinned tables write a section, {"ega", 0x...ull}, and a list of them.
+inline std::string section_text(const Section& s) {
+  return "{\"" + s.name + "\", " + testsupport::pin_text(s.digest) + "}";
+}
+inline void PrintTo(const Section& s, std::ostream* os) { *os << section_text(s); }
+inline std::string sections_text(const Sections& sections) {
+  std::string out = "{";
+  for (const Section& s : sections) out += (out.size() > 1 ? ", " : "") + section_text(s);
+  return out + "}";
+}
 
 inline Sections machine_sections(const pcv::Machine& m) {
   Sections out;
@@ -108,11 +125,11 @@ inline Sections machine_sections(const pcv::Machine& m) {
     if (!card.present()) return;
     Digest d;
     add_card(d, card);
-    out.emplace_back(card.kName, d.value());
+    out.push_back({card.kName, d.value()});
   });
   Digest board;
   add_board(board, m);
-  out.emplace_back("board", board.value());
+  out.push_back({"board", board.value()});
   return out;
 }
 

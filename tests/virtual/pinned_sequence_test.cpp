@@ -5,13 +5,16 @@
 // recorded before the card's register writes became plain stores with the write
 // pipeline derived lazily (and split into a section per card before the cards were
 // reached by protocol, every section recorded on the code as it was): any drift of
-// the fast paths from the straightforward ones changes them.
+// the fast paths from the straightforward ones changes them. `scripts/print-pins.sh`
+// prints each case's checkpoints as the code now makes them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/virtual/machine/machine.h"
+#include "support/pins.h"
 #include "virtual/machine_digest.h"
 
 namespace {
@@ -73,7 +76,8 @@ TEST(PinnedSequences, EgaAndVgaRegistersAndMemoryStayAsRecorded) {
     const char* name;
     pcv::Adapter adapter;
     uint32_t seed;
-    std::vector<virtualtest::Sections> sections;  // at each checkpoint, card by card
+    // The machine at each checkpoint (every 20000 accesses), card by card and its board.
+    std::vector<virtualtest::Sections> sections;
   } cases[] = {
       {"vga", pcv::Adapter::vga, 1,
        {{{"ega", 0x3FE910CB21ED6A29ull}, {"board", 0x0F30805C2A49493Dull}},
@@ -106,7 +110,13 @@ TEST(PinnedSequences, EgaAndVgaRegistersAndMemoryStayAsRecorded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(run_sequence(c.adapter, c.seed, 120000, 20000), c.sections);
+    const std::vector<virtualtest::Sections> got = run_sequence(c.adapter, c.seed, 120000, 20000);
+    EXPECT_EQ(got, c.sections);
+    std::string text = "// tests/virtual/pinned_sequence_test.cpp, the checkpoints of \"" +
+                       std::string(c.name) + "\":\n       {";
+    for (size_t i = 0; i < got.size(); ++i)
+      text += virtualtest::sections_text(got[i]) + (i + 1 == got.size() ? "}},\n" : ",\n        ");
+    testsupport::print_pins(text);
   }
 }
 
