@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
