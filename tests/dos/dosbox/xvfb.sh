@@ -23,4 +23,13 @@ start_xvfb() {
     return 1
   fi
   display=":$number"
+  # And a client gets through to it (DOSBox once could not, on a display just named).
+  for _ in $(seq 100); do
+    DISPLAY="$display" timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$(basename "$0"): no client gets through to Xvfb on $display; its log:" >&2
+  sed 's/^/  | /' "$log" >&2
+  return 1
 }
