@@ -6,22 +6,25 @@
 // polling. Each benchmark run reports both speeds in points per second and
 // `loop_over_base`, the loop's speed as a fraction of the baseline's.
 //
-// Run with --benchmark_repetitions=5 (or more) and read the medians: the machine is
-// shared and single runs vary.
+// A run of BM_iterate is several rounds, each the loop and the baseline over the same
+// 20 million points, the order turned each round so that a drift of the machine's speed
+// falls on both alike: `loop_over_base` is the median of the rounds' ratios, `_min` and
+// `_max` their spread. scripts/bench-ratios.sh runs them on one pinned core.
 //
 // How the baseline is made fast; keep it so, a slower one flatters the loop:
 // - the map is inlined and its orbit is the only loop-carried chain (for the Henon
 //   map a multiply, a multiply and a subtract per point); everything else per point is
-//   independent work that the CPU overlaps with that chain;
+//   independent work that the CPU overlaps with that chain; its parameters are read
+//   through a volatile once, so that the compiler cannot fold them into constants;
 // - rounding is one add of copysign(0.5, p) (no branch the scattered points would
 //   mispredict); saturation to 16 bits clamps the double before one truncating
 //   conversion, which gives trunc-then-saturate's result (NaN included) with
 //   compare-selects instead of a call to trunc and branches;
 // - the viewport test is one unsigned compare per axis on the 16-bit sum;
 // - the pixel is set with the fewest stores the layout allows, with the colour known:
-//   CGA colour 3 is one OR of the pixel's two bits into its byte; planar colour 3 sets
-//   the bit in planes 0 and 1 and clears it in planes 2 and 3 (four separate planes, as
-//   on the card), one read-modify-write each and no loads of anything else;
+//   CGA colour 3's bits merged into the pixel's byte; planar colour 3 sets the bit in
+//   planes 0 and 1 (separate planes, as on the card), one read-modify-write each and
+//   no loads of anything else;
 // - the memory is a global of fixed size, so each plane is a constant displacement
 //   from one base register.
 #include <benchmark/benchmark.h>
@@ -32,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "explorer/maps.h"
 #include "explorer/mouse.h"
@@ -44,7 +48,9 @@
 
 namespace {
 
-constexpr int kPoints = 2'000'000;
+// The points of one run of the loop or of the baseline, and the rounds of a benchmark run.
+constexpr int kPoints = 20'000'000;
+constexpr int kRounds = 5;
 
 // The view of every run: the Henon attractor's usual rectangle.
 constexpr double kXmin = -1.5, kXmax = 1.5, kYmin = -0.7, kYmax = 0.7;
@@ -137,11 +143,11 @@ template <bool Planar>
     const auto mask = static_cast<uint8_t>(0x80u >> (ux & 7));
     g_mem.planes[0][off] |= mask;
     g_mem.planes[1][off] |= mask;
-    g_mem.planes[2][off] &= static_cast<uint8_t>(~mask);
-    g_mem.planes[3][off] &= static_cast<uint8_t>(~mask);
   } else {
+    constexpr uint8_t kColourBits = 0xFF;  // colour 3 in every pixel of a byte
     const uint32_t off = ((uy & 1u) << 13) + 80u * (uy >> 1) + (ux >> 2);
-    g_mem.cga[off] |= static_cast<uint8_t>(0xC0u >> (2 * (ux & 3)));
+    const auto mask = static_cast<uint8_t>(0xC0u >> (2 * (ux & 3)));
+    g_mem.cga[off] = static_cast<uint8_t>((g_mem.cga[off] & ~mask) | (kColourBits & mask));
   }
 }
 
@@ -152,7 +158,13 @@ template <bool Planar, Map kMap>
 double baseline_seconds(const Screen& s, const Start& start, int points = kPoints) {
   const View v(s);
   const int width = s.width, height = s.height;
-  const double a = explorer::henon_a, b = explorer::henon_b;
+  const double a = *static_cast<volatile const double*>(&explorer::henon_a);
+  const double b = *static_cast<volatile const double*>(&explorer::henon_b);
+  // The KAM torus' sine and cosine, once: the angle does not change during a run. The
+  // same correctly rounded functions as the map's (the C library's would plot another
+  // orbit for some angles).
+  const double angle = *static_cast<volatile const double*>(&explorer::kamangle);
+  const double sa = explorer::sine(angle), ca = explorer::cosine(angle);
   const auto t0 = std::chrono::steady_clock::now();
   double x = start.x(s), y = start.y(s);
   for (int i = 0; i < points; ++i) {
@@ -162,11 +174,6 @@ double baseline_seconds(const Screen& s, const Start& start, int points = kPoint
       x = (y + 1.0) - (x0 * a) * x0;
       y = b * x0;
     } else {
-      // A sine and a cosine per point, as the map takes them (the angle may change), from
-      // the same correctly rounded functions: the C library's are faster but would plot
-      // another orbit for some angles.
-      const double angle = *static_cast<volatile const double*>(&explorer::kamangle);
-      const double sa = explorer::sine(angle), ca = explorer::cosine(angle);
       const double t = (x0 * x0) - y;
       x = (sa * t) + (ca * x0);
       y = (sa * x0) - (ca * t);
@@ -178,23 +185,37 @@ double baseline_seconds(const Screen& s, const Start& start, int points = kPoint
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-// Each iteration runs the loop and the baseline once; the counters of one benchmark
-// run come from its own iterations, so a ratio is always taken within one run.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Each iteration is a round: the loop and the baseline once each, the loop first in
+// the even rounds and second in the odd ones. The counters of one benchmark run come
+// from its own rounds, so a ratio is always taken within one run.
 template <bool Planar, Map kMap>
 void BM_iterate(benchmark::State& state, const Screen& s, const Start& start) {
   const explorer::MapFn map = kMap == Map::henon ? explorer::henonstrange : explorer::KAMtorus;
-  double loop = 0, base = 0;
-  int64_t n = 0;
+  std::vector<double> loop_pps, base_pps, ratio;
   for (auto _ : state) {
-    loop += loop_seconds(s, map, start);
-    base += baseline_seconds<Planar, kMap>(s, start);
-    ++n;
+    double loop = 0, base = 0;
+    if (ratio.size() % 2 == 0) {
+      loop = loop_seconds(s, map, start);
+      base = baseline_seconds<Planar, kMap>(s, start);
+    } else {
+      base = baseline_seconds<Planar, kMap>(s, start);
+      loop = loop_seconds(s, map, start);
+    }
+    loop_pps.push_back(kPoints / loop);
+    base_pps.push_back(kPoints / base);
+    ratio.push_back(base / loop);
   }
-  const double loop_pps = static_cast<double>(n) * kPoints / loop;
-  const double base_pps = static_cast<double>(n) * kPoints / base;
-  state.counters["loop_points_per_s"] = loop_pps;
-  state.counters["base_points_per_s"] = base_pps;
-  state.counters["loop_over_base"] = loop_pps / base_pps;
+  state.counters["loop_points_per_s"] = median(loop_pps);
+  state.counters["base_points_per_s"] = median(base_pps);
+  state.counters["loop_over_base"] = median(ratio);
+  state.counters["loop_over_base_min"] = *std::min_element(ratio.begin(), ratio.end());
+  state.counters["loop_over_base_max"] = *std::max_element(ratio.begin(), ratio.end());
 }
 
 // The KAM orbits start from a click at the world point (0.3, 0.2).
@@ -209,10 +230,10 @@ void BM_iterate_kam_mode12h(benchmark::State& st) {
   BM_iterate<true, Map::kam>(st, kVga, kKamVga);
 }
 void BM_iterate_kam_mode4(benchmark::State& st) { BM_iterate<false, Map::kam>(st, kCga, kKamCga); }
-BENCHMARK(BM_iterate_henon_mode12h)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_iterate_henon_mode4)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_iterate_kam_mode12h)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_iterate_kam_mode4)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iterate_henon_mode12h)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iterate_henon_mode4)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iterate_kam_mode12h)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iterate_kam_mode4)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 // One run of the loop, or of the baseline, for the number of points the argument gives,
 // and nothing else: scripts/bench-instructions.sh runs each under callgrind at two

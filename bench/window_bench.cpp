@@ -145,7 +145,7 @@ void BM_Window_plotting(benchmark::State& state) {
     }
     {
       pcv::Machine m(config);
-      host::WindowFrontend w(m, host::WindowSettings{1, false, nullptr});
+      host::WindowFrontend w(m, host::WindowSettings{1, false, false, nullptr});
       double share = 0;
       window = std::max(window, plot_rate(m, w, &share));
       frame_share = std::min(frame_share, share);
@@ -169,7 +169,7 @@ void BM_Window_idle(benchmark::State& state) {
   for (auto _ : state) {
     pcv::Config config;
     pcv::Machine m(config);
-    host::WindowFrontend w(m, host::WindowSettings{1, false, nullptr});
+    host::WindowFrontend w(m, host::WindowSettings{1, false, false, nullptr});
     int phase = 0;  // 0 menu, 1 "Press any key", 2 zoom box, 3 leaving
     Clock::time_point since = Clock::now();
     double cpu_since = 0;

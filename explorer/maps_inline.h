@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "explorer/trig.h"
 
@@ -17,13 +18,32 @@ inline void gingerbreadman(double* x, double* y) {
   *y = x0;
 }
 
+// The KAM torus' sine and cosine, with the angle they belong to. The angle changes
+// only in the menu: a point that finds the angle of the last one takes the two as they
+// are, and the first point after a change computes them, which gives the bits of
+// computing them at every point. The project's own sine and cosine, so that every
+// build follows the same orbit.
+struct KamRotation {
+  uint64_t angle_bits;
+  double s, c;
+};
+// Those of the angle at load (maps.cpp), which maps_test holds against the functions:
+// the rotation at load.
+inline constexpr KamRotation kKamRotationAtLoad = {0x3FF4CCCCCCCCCCCC, 0x1.ed577f9c51e4bp-1,
+                                                   0x1.11eb3682a4c63p-2};
+inline KamRotation kam_rotation = kKamRotationAtLoad;
+
+[[gnu::noinline]] inline void rotate_kam_to(double angle) {
+  kam_rotation = {__builtin_bit_cast(uint64_t, angle), sine(angle), cosine(angle)};
+}
+
 inline void KAMtorus(double* x, double* y) {
   const double x0 = *x;
   const double t = (x0 * x0) - *y;
-  // Fresh every call: the angle may have been typed since the last point. The
-  // project's own sine and cosine, so that every build follows the same orbit.
-  const double sa = sine(kamangle);
-  const double ca = cosine(kamangle);
+  const double angle = kamangle;  // may have been typed since the last point
+  if (__builtin_bit_cast(uint64_t, angle) != kam_rotation.angle_bits) rotate_kam_to(angle);
+  const double sa = kam_rotation.s;
+  const double ca = kam_rotation.c;
   *x = (sa * t) + (ca * x0);
   *y = (sa * x0) - (ca * t);
 }

@@ -18,6 +18,9 @@ double xoff = 0.0, yoff = 0.0;
 
 namespace {
 
+MapFn g_plotting = nullptr;
+uint64_t g_points = 0;
+
 constexpr int kEsc = 27;
 constexpr int kPointColor = 3;
 
@@ -48,13 +51,15 @@ struct Run {
 
 // Plots points, from `from` on, until a key is waiting or the mouse has moved from
 // (last_x, last_y) or a button is held. The state lives in this frame: the loop then
-// keeps it in registers and on its own stack.
+// keeps it in registers and on its own stack. Each kind of loop is a function of its
+// own, so that the registers are allocated for it alone, not across iterate's others.
 template <class Plot, class Map>
-Run points(Plot plot, Map map, Run from, int16_t last_x, int16_t last_y) {
+[[gnu::noinline]] Run points(Plot plot, Map map, Run from, int16_t last_x, int16_t last_y) {
   double x = from.x, y = from.y;
   int16_t mx = from.mx, my = from.my;
   for (;;) {
     plot(x, y);
+    ++g_points;  // counted as it goes: a run lasts as long as nobody touches anything
     map(&x, &y);
     if (pc::con_kbhit()) return {x, y, mx, my, 0, true};
     const uint16_t buttons = mouse_status(&mx, &my);
@@ -69,8 +74,8 @@ Run points(Plot plot, Map map, Run from, int16_t last_x, int16_t last_y) {
 
 void reset_graphparms() {
   uint16_t width = 0, height = 0;
-  gfx::set_get_gfx_status_val(1, 27, &width);
-  gfx::set_get_gfx_status_val(1, 26, &height);
+  gfx::set_get_gfx_status_val(gfx::kStatusRead, gfx::status::pel_width, &width);
+  gfx::set_get_gfx_status_val(gfx::kStatusRead, gfx::status::pel_height, &height);
   xres = width;
   yres = height;
 
@@ -89,6 +94,9 @@ void reset_graphparms() {
   yoff = ymax;
 }
 
+MapFn plotting_map() { return g_plotting; }
+uint64_t points_plotted() { return g_points; }
+
 void prepare_iterate() {
   cls();
   curs_pos(1, 5);
@@ -106,6 +114,8 @@ void iterate(MapFn map) {
   bool cursor_shown = false;
   double x = 0.0, y = 0.0;
   prepare_iterate();
+  g_plotting = map;
+  g_points = 0;
 
   // mx, my: the last polled position (or the last press taken); last_x, last_y: the
   // last position seen, to notice movement.
@@ -151,9 +161,10 @@ void iterate(MapFn map) {
       if (direction != 0) {
         if (!cursor_shown) showmouse();  // the first click of the box needs it
         zoombox(direction);              // returns with the cursor hidden
+        g_points = 0;                    // on a cleared screen
         cursor_shown = false;
-        last_x = mx;
-        last_y = my;
+        // The last position seen is the one polled before the zoom already: a run
+        // stops at a key only while the mouse rests where it was last seen.
       }
       buttons = mouse_status(&mx, &my);
       if ((buttons | static_cast<uint16_t>(mx ^ last_x) | static_cast<uint16_t>(my ^ last_y)) == 0)
@@ -180,6 +191,7 @@ void iterate(MapFn map) {
     last_y = my;
   }
   if (cursor_shown) hidemouse();
+  g_plotting = nullptr;
 }
 
 }  // namespace explorer

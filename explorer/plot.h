@@ -2,6 +2,8 @@
 // mouse, until ESC. A click sets a new starting point; Z and O open the zoom box.
 #pragma once
 
+#include <cstdint>
+
 #include "explorer/maps.h"
 
 namespace explorer {
@@ -26,5 +28,11 @@ void prepare_iterate();
 // One plotting run from (0, 0) until ESC; returns with the screen still in graphics
 // mode and the mouse cursor hidden.
 void iterate(MapFn map);
+
+// What the plotting loop shows, for a frontend that tells it in words: the map of the
+// run under way (null outside one) and the points plotted on the screen since it was
+// last cleared (the run's start, a zoom).
+MapFn plotting_map();
+uint64_t points_plotted();
 
 }  // namespace explorer

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/headless_frontend.h"
 
@@ -42,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     for (const host::Command& want : s.commands) {
       const host::Command* got = streamed.next(at);
+      std::vector<pcv::Key> keys;
+      if (got != nullptr) keys = got->keys;
+      // A long type line's characters come as it is typed.
+      for (std::vector<pcv::Key> more; streamed.type_more(more);) keys.insert(keys.end(), more.begin(), more.end());
       if (got == nullptr || got->op != want.op || got->line != want.line ||
-          got->keys != want.keys || got->x != want.x || got->y != want.y ||
+          keys != want.keys || got->x != want.x || got->y != want.y ||
           got->button != want.button || got->count != want.count || got->path != want.path)
         fault("parsed as it runs: another command");
     }

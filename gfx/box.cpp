@@ -28,10 +28,10 @@ void gfx_fillbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
 }
 
 void _gfx_color_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
-  _begin_ega_draw();
+  detail::begin_draw_if_ega();
   gfx_fast_hline(x1, y1, static_cast<int16_t>(x2 - x1 + 1), static_cast<int16_t>(y2 - y1 + 1),
                  colour);
-  _end_ega_draw();
+  detail::end_draw_if_ega();
 }
 
 void _gfx_cls(ViewBlock& view, int colour) {

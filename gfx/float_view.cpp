@@ -19,6 +19,7 @@ const FltViewHooks flt_view_hooks = {_get_flt_pt, _draw_flt_val, _sg_dbl_copy, _
 namespace {
 
 void install_hooks() {
+  detail::settings_changed();
   _gfx.view.get_pt_fcn = flt_view_hooks.get_pt;
   DRAW_flt_fcn = flt_view_hooks.draw;
   sg_dbl_val = flt_view_hooks.sg_dbl;
@@ -119,13 +120,16 @@ int16_t set_get_gfx_status_val(int16_t mode, int16_t number, StatusValue value) 
       *value.word_place() = *f.word;
     } else {
       if (value.kind() != Kind::word) return 0;
+      detail::settings_changed();
       *f.word = value.word();
     }
     return 1;
   }
   if (f.dbl != nullptr) {
     if (value.kind() != Kind::double_place || value.double_place() == nullptr) return 0;
-    if (sg_dbl_val != nullptr) sg_dbl_val(mode, value.double_place(), f.dbl);
+    if (sg_dbl_val == nullptr) return 1;
+    if (mode != 1) detail::settings_changed();
+    sg_dbl_val(mode, value.double_place(), f.dbl);
     return 1;
   }
   return 0;

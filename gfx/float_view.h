@@ -41,16 +41,40 @@ inline double _arg_double(const uint16_t* w) { return __builtin_bit_cast(double,
 
 // World value -> device value: add +-0.5, truncate, saturate to 16 bits. A NaN gives
 // -32768, as the x87's integer store gives its "integer indefinite".
-// Every point plotted goes through here twice. copysign gives the +-0.5 without a
-// branch that scattered orbit points mispredict; clamping before one truncating
-// conversion gives what truncating and then saturating gives (the clamp bounds are
-// integers), NaN included, in compare-selects instead of a trunc and range tests.
+// Every point plotted goes through here twice, so it has no branch for the scattered
+// orbit points to mispredict. Clamping before the one truncating conversion gives what
+// truncating and then saturating gives (the clamp bounds are integers), NaN included.
 inline int16_t _flt_to_int(double v) {
   double q = v + std::copysign(0.5, v);
   q = q > -32768.0 ? q : -32768.0;  // NaN too
   q = q < 32767.0 ? q : 32767.0;
   return static_cast<int16_t>(static_cast<int>(q));
 }
+
+namespace detail {
+
+// A point on the device.
+struct DevicePoint {
+  int16_t x, y;
+};
+
+// An absolute world point to the graphics cursor, as the float reader moves it: the
+// world coordinates and their device conversions. Each world coordinate is stored
+// beside its own conversion, so that the compiler keeps the two stores apart.
+[[gnu::always_inline]] inline DevicePoint move_flt_cursor(double x, double y, double x_scale,
+                                                          double y_scale, int16_t org_x,
+                                                          int16_t org_y) {
+  CursorBlock& c = *gfx_crsr;
+  const int16_t px = add16(org_x, _flt_to_int(x * x_scale));
+  c.crsr_fx = x;
+  const int16_t py = add16(org_y, _flt_to_int(y * y_scale));
+  c.crsr_fy = y;
+  c.crsr_x = px;
+  c.crsr_y = py;
+  return {px, py};
+}
+
+}  // namespace detail
 
 // Float coordinate reader: absolute x, y (8 words), FLT_REL_PT dx dy (12) or FLT_CUR_PT
 // (4). Moves the world and device cursor; returns the words used.
@@ -59,21 +83,16 @@ int _get_flt_pt(const uint16_t* words);
 inline int read_flt_pt(const uint16_t* words) {
   const uint64_t a0 = _arg_bits(words);
   if (a0 == kFltCurPtBits) return 4;
-  CursorBlock& c = *gfx_crsr;
-  int count;
-  if (a0 == kFltRelPtBits) {
-    c.crsr_fx = c.crsr_fx + _arg_double(words + 4);
-    c.crsr_fy = c.crsr_fy + _arg_double(words + 8);
-    count = 12;
-  } else {
-    c.crsr_fx = __builtin_bit_cast(double, a0);
-    c.crsr_fy = _arg_double(words + 4);
-    count = 8;
-  }
+  const CursorBlock& c = *gfx_crsr;
   const ViewBlock& v = _gfx.view;
-  c.crsr_x = add16(v.org_x, _flt_to_int(c.crsr_fx * v.x_scale));
-  c.crsr_y = add16(v.org_y, _flt_to_int(c.crsr_fy * v.y_scale));
-  return count;
+  if (a0 == kFltRelPtBits) {
+    detail::move_flt_cursor(c.crsr_fx + _arg_double(words + 4), c.crsr_fy + _arg_double(words + 8),
+                            v.x_scale, v.y_scale, v.org_x, v.org_y);
+    return 12;
+  }
+  detail::move_flt_cursor(__builtin_bit_cast(double, a0), _arg_double(words + 4), v.x_scale,
+                          v.y_scale, v.org_x, v.org_y);
+  return 8;
 }
 
 // The hooks, empty (nullptr) until the first float-view set-up.

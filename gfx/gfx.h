@@ -69,6 +69,24 @@ class StatusValue {
   double* double_place_ = nullptr;
 };
 
+// The modes and some status numbers of set_get_gfx_status_val (the record's comments in
+// gfx/gfx_state.h number every field).
+inline constexpr int16_t kStatusRead = 1;
+inline constexpr int16_t kStatusWrite = 0;
+namespace status {
+inline constexpr int16_t err_report = 7;
+inline constexpr int16_t pel_height = 26;
+inline constexpr int16_t pel_width = 27;
+inline constexpr int16_t view_x1 = 28;
+inline constexpr int16_t view_y1 = 29;
+inline constexpr int16_t view_x2 = 30;
+inline constexpr int16_t view_y2 = 31;
+inline constexpr int16_t crsr_fx = 36;
+inline constexpr int16_t crsr_fy = 37;
+inline constexpr int16_t x_scale = 46;
+inline constexpr int16_t y_scale = 47;
+}  // namespace status
+
 // Reads (mode 1) or writes (any other mode) the record field with status number
 // `number` (1 to 52). Double fields go through the `sg_dbl_val` hook and are left alone
 // while it is empty (before the first float view). Returns 1 when the number names a
@@ -157,7 +175,7 @@ constexpr auto pack_words(A... args) {
   auto put = [&](auto v) {
     if constexpr (is_double_arg<decltype(v)>) {
       // Least significant word first is the host's own order on a little-endian host:
-      // one copy, which the plotting loop's pset compiles to a plain store.
+      // one copy.
       if (std::endian::native == std::endian::little && !std::is_constant_evaluated()) {
         std::memcpy(&words[i], &v, sizeof v);
         i += 4;

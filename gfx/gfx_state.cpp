@@ -9,6 +9,7 @@
 namespace gfx {
 
 GfxRecord _gfx;
+uint32_t detail::settings_generation = 0;
 ViewBlock* _view_cb = &_gfx.view;
 const uint8_t* _gfx_color_table = nullptr;
 const ModeLayout* virt_layout = nullptr;
@@ -46,6 +47,7 @@ ModeLayout mode_layouts[kModeLayouts] = {
 };
 
 void init_gfx_struct(int mode) {
+  detail::settings_changed();
   GfxRecord& g = _gfx;
   ViewBlock& v = g.view;
   uint16_t m = static_cast<uint16_t>(mode);
@@ -97,6 +99,7 @@ void init_gfx_struct(int mode) {
 }
 
 void set_video_resolution(int width, int height) {
+  detail::settings_changed();
   for (int row : {kUserEvenRow, kUserOddRow}) {
     mode_layouts[row].max_x = static_cast<int16_t>(static_cast<unsigned>(width) - 1u);
     mode_layouts[row].max_y = static_cast<int16_t>(static_cast<unsigned>(height) - 1u);
@@ -186,6 +189,7 @@ StatusField _gfx_status_field(int number) {
 }
 
 void _reset_library_state() {
+  detail::settings_changed();  // a plotter made before is stale too
   _gfx = GfxRecord{};
   _view_cb = &_gfx.view;
   _gfx_color_table = nullptr;

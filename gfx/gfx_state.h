@@ -102,6 +102,16 @@ struct GfxRecord {
 
 extern GfxRecord _gfx;
 
+namespace detail {
+// The settings' generation: every setter of the library moves it (the mode sets, the
+// float views, clip_gfx, set_video_resolution, status-number writes, adapter detection
+// and the reset), so that whoever keeps settings read earlier can tell whether they are
+// still in force. The graphics cursor, the XOR flag every drawing call sets from its
+// colour, and the error number are results, not settings, and leave it alone.
+extern uint32_t settings_generation;
+inline void settings_changed() { ++settings_generation; }
+}  // namespace detail
+
 // The current view block: the default one throughout this system.
 extern ViewBlock* _view_cb;
 // The cursor block of the default view block; never changed.

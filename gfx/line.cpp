@@ -53,9 +53,9 @@ void _drawline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour, uint1
     if (y2 > v.view_y2) y2 = v.view_y2;
     const int32_t count = int32_t{y2} - y1 + 1;
     if (count < 1) return;
-    _begin_ega_draw();
+    detail::begin_draw_if_ega();
     _asm_vline(x1, y1, static_cast<int16_t>(count), colour);
-    _end_ega_draw();
+    detail::end_draw_if_ega();
     return;
   }
 
@@ -128,12 +128,12 @@ void _drawline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour, uint1
     sx = bx;
     sy = by;
   }
-  _begin_ega_draw();
+  detail::begin_draw_if_ega();
   _asm_line(static_cast<int16_t>(sx), static_cast<int16_t>(sy), colour,
             static_cast<int16_t>(2 * minor - major), static_cast<int16_t>(2 * minor),
             static_cast<int16_t>(2 * (minor - major)), minor_negative ? kMinorNegative : 0,
             static_cast<uint16_t>(major + 1), x_major ? kAxisX : kAxisY, style);
-  _end_ega_draw();
+  detail::end_draw_if_ega();
 }
 
 int _line_words(const uint16_t* words) {

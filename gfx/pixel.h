@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "gfx/float_view.h"
 #include "gfx/gfx_state.h"
@@ -59,6 +60,8 @@ inline constexpr uint8_t $hi_res_pel_mask[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x
 inline constexpr uint8_t $med_res_color_mask[4] = {0x00, 0x55, 0xAA, 0xFF};
 inline constexpr uint8_t $hi_res_color_mask[2] = {0x00, 0xFF};
 
+namespace detail {
+
 // Colour bits filling a whole byte of the interleaved layouts. The index is reduced to the
 // table, so a colour of a sixteen-colour map drawn on a 2-bit screen stays defined.
 inline uint8_t med_res_fill(int colour) { return $med_res_color_mask[colour & 3]; }
@@ -69,6 +72,8 @@ inline uint8_t merge_bits(uint8_t b, uint8_t mask, uint8_t bits, bool xor_mode) 
   // Replacing: b's bits that differ from bits are flipped where the mask is set.
   return static_cast<uint8_t>(xor_mode ? b ^ (bits & mask) : b ^ ((b ^ bits) & mask));
 }
+
+}  // namespace detail
 
 // Masked byte combining of a source byte with a video byte (mask 1 bits change), numbered
 // as the graphics controller numbers its logical functions. Each moves both positions on
@@ -94,85 +99,183 @@ void _set_rd_cmp_mode();
 void _set_ega_modify_type(uint16_t type);
 void _clean_up_ega();
 
+// A plotter plotted after a setter ran (checked builds only): a message, then abort.
+[[noreturn]] void _plotter_outlived_settings();
+
+// Whether this build checks the plotter's state against the settings' generation.
+#ifdef MAPX_CHECKED
+inline constexpr bool kCheckedBuild = true;
+#else
+inline constexpr bool kCheckedBuild = false;
+#endif
+
+// The library's helpers. Names that begin with `ports_` write the EGA/VGA ports
+// unconditionally, inlined, as the out-of-line routine of the same purpose does; names
+// that end in `_if_ega` test the mode first; `store_` names write video memory at an
+// address already found; `plot_` names find the address and store.
+namespace detail {
+
+[[gnu::always_inline]] inline void ports_gc(uint8_t index, uint8_t value) {
+  pc::outp(kGcIndex, index);
+  pc::outp(kGcData, value);
+}
+
+// $ega_mode's writes.
+[[gnu::always_inline]] inline void ports_ega_mode(uint8_t mode) {
+  ports_gc(kGcRotateFunction, 0x00);
+  ports_gc(kGcMode, mode);
+  ports_gc(kGcBitMask, 0xFF);
+}
+
+// _clean_up_ega's writes: all planes enabled, write mode 0, the function "replace".
+[[gnu::always_inline]] inline void ports_clean_up_ega() {
+  pc::outp(kSeqIndex, kSeqMapMask);
+  pc::outp(kSeqData, 0xFF);
+  ports_ega_mode(0x00);
+}
+
+// The writes of begin_draw_if_ega on an EGA/VGA mode, the XOR flag given.
+[[gnu::always_inline]] inline void ports_begin_draw(bool xor_mode) {
+  if (xor_mode) {
+    ports_ega_mode(0x02);  // _set_ega_modify_type(3)
+    ports_gc(kGcRotateFunction, 3 << 3);
+    ports_gc(kGcBitMask, 0xFF);
+  } else {
+    ports_ega_mode(0x02);
+  }
+}
+
 // The bracket of every drawing entry point on the EGA/VGA modes (BIOS modes 0Dh and up):
 // write mode 2 with the function that `xor_mode` asks for, and afterwards the state the
-// BIOS expects.
+// BIOS expects. On the other modes both do nothing.
 inline constexpr uint16_t kFirstEgaMode = 0x0D;
-inline void _begin_ega_draw() {
+inline void begin_draw_if_ega() {
   if (_gfx.video_mode < kFirstEgaMode) return;
   if (_gfx.xor_mode)
     _set_ega_modify_type(3);
   else
     _set_w2_ega_mode();
 }
-inline void _end_ega_draw() {
+inline void end_draw_if_ega() {
   if (_gfx.video_mode >= kFirstEgaMode) _clean_up_ega();
 }
 
-// ---- The plotting path, inline ------------------------------------------------------
-//
-// A plotting loop sets one pixel per cycle, and the call, the argument words and the
-// port writes made through calls would cost it more than the pixel does: everything
-// one float point takes, from the reader to the clean-up, is inlined into its caller
-// here, each port write as the library makes it.
-
-[[gnu::always_inline]] inline void gc_write(uint8_t index, uint8_t value) {
-  pc::outp(kGcIndex, index);
-  pc::outp(kGcData, value);
+// A pixel value as each layout stores it: as it is through the graphics controller,
+// filling a byte on the interleaved layouts (2 and 1 bits a pixel).
+struct PelColour {
+  uint8_t planar, bit2, bit1;
+};
+inline PelColour pel_colour(int colour) {
+  return {static_cast<uint8_t>(colour), med_res_fill(colour), hi_res_fill(colour)};
 }
 
-[[gnu::always_inline]] inline void ega_mode(uint8_t mode) {
-  gc_write(kGcRotateFunction, 0x00);
-  gc_write(kGcMode, mode);
-  gc_write(kGcBitMask, 0xFF);
-}
+// The pixel policy of one address method (the low byte of `ram_type`): where a point's
+// byte lies and how its pixel is stored there. Every single pixel the library sets
+// goes through one of these: _pset_words, a single pset with doubles and the plotter.
+template <uint8_t kMethod>
+struct PelPolicy;
 
-[[gnu::always_inline]] inline void clean_up_ega() {
-  pc::outp(kSeqIndex, kSeqMapMask);
-  pc::outp(kSeqData, 0xFF);
-  ega_mode(0x00);
-}
-
-// _begin_ega_draw's port writes on an EGA/VGA mode, inlined.
-[[gnu::always_inline]] inline void begin_ega_draw(bool xor_mode) {
-  if (xor_mode) {
-    ega_mode(0x02);  // _set_ega_modify_type(3)
-    gc_write(kGcRotateFunction, 3 << 3);
-    gc_write(kGcBitMask, 0xFF);
-  } else {
-    ega_mode(0x02);
+// What a policy offers: the address of a point (its offset, the pixel format flags of
+// `ram_type`, its layout) and the store of a pixel at that address.
+template <uint8_t kMethod>
+struct PolicyBase {
+  [[gnu::always_inline]] static RamAddr address(int16_t x, int16_t y, uint16_t bytes_per_row,
+                                                uint8_t flags = 0) {
+    using P = PelPolicy<kMethod>;
+    return {P::offset(static_cast<uint16_t>(x), static_cast<uint16_t>(y), bytes_per_row), flags,
+            P::layout};
   }
+  [[gnu::always_inline]] static int store(uint16_t seg, const RamAddr& a, int16_t x,
+                                          const PelColour& c, bool xor_mode) {
+    return PelPolicy<kMethod>::store_at(seg, a.offset, x, c, xor_mode);
+  }
+};
+
+// The interleaved layouts' byte: read, the pixel's bits replaced or XORed, written.
+[[gnu::always_inline]] inline int store_merged(uint16_t seg, uint16_t offset, uint8_t mask,
+                                               uint8_t bits, bool xor_mode) {
+  pc::pokeb(seg, offset, merge_bits(pc::peekb(seg, offset), mask, bits, xor_mode));
+  return 1;
 }
 
-// Whether ram_address knows the address method (see there).
+// CGA four-colour: two banks of 80-byte rows, 2 bits a pixel.
+template <>
+struct PelPolicy<0> : PolicyBase<0> {
+  static constexpr Layout layout = Layout::bit2;
+  [[gnu::always_inline]] static uint16_t offset(uint16_t x, uint16_t y, uint16_t) {
+    return static_cast<uint16_t>(((y & 1) << 13) + 80 * (y >> 1) + (x >> 2));
+  }
+  [[gnu::always_inline]] static int store_at(uint16_t seg, uint16_t offset, int16_t x,
+                                             const PelColour& c, bool xor_mode) {
+    return store_merged(seg, offset, $med_res_pel_mask[x & 3], c.bit2, xor_mode);
+  }
+};
+
+// CGA two-colour and Hercules: 1 bit a pixel in interleaved banks.
+struct Bit1Store {
+  static constexpr Layout layout = Layout::bit1;
+  [[gnu::always_inline]] static int store_at(uint16_t seg, uint16_t offset, int16_t x,
+                                             const PelColour& c, bool xor_mode) {
+    return store_merged(seg, offset, $hi_res_pel_mask[x & 7], c.bit1, xor_mode);
+  }
+};
+template <>
+struct PelPolicy<2> : Bit1Store, PolicyBase<2> {  // two banks of 80-byte rows
+  [[gnu::always_inline]] static uint16_t offset(uint16_t x, uint16_t y, uint16_t) {
+    return static_cast<uint16_t>(((y & 1) << 13) + 80 * (y >> 1) + (x >> 3));
+  }
+};
+template <>
+struct PelPolicy<6> : Bit1Store, PolicyBase<6> {  // four banks of 90-byte rows
+  [[gnu::always_inline]] static uint16_t offset(uint16_t x, uint16_t y, uint16_t) {
+    return static_cast<uint16_t>(((y & 3) << 13) + 90 * (y >> 2) + (x >> 3));
+  }
+};
+
+// EGA/VGA: linear rows, written through the graphics controller.
+template <>
+struct PelPolicy<4> : PolicyBase<4> {
+  static constexpr Layout layout = Layout::planar;
+  [[gnu::always_inline]] static uint16_t offset(uint16_t x, uint16_t y, uint16_t bytes_per_row) {
+    return static_cast<uint16_t>(bytes_per_row * y + (x >> 3));
+  }
+  // The bit mask, then a latch load and the store (write mode 2 set by the bracket).
+  [[gnu::always_inline]] static int store_at(uint16_t seg, uint16_t offset, int16_t x,
+                                             const PelColour& c, bool) {
+    ports_gc(kGcBitMask, $hi_res_pel_mask[x & 7]);
+    (void)pc::peekb(seg, offset);  // latch load
+    pc::pokeb(seg, offset, c.planar);
+    return 1;
+  }
+};
+
+// Whether an address method has a policy.
 inline bool known_address_method(uint16_t ram_type) {
   const uint8_t method = static_cast<uint8_t>(ram_type);
   return method == 0 || method == 2 || method == 4 || method == 6;
 }
 
-// The address methods of $xy_to_ram and $clip_xy_to_ram.
-[[gnu::always_inline]] inline RamAddr ram_address(int16_t x, int16_t y, uint16_t ram_type,
-                                                  uint16_t bytes_per_row) {
-  const uint16_t ux = static_cast<uint16_t>(x);
-  const uint16_t uy = static_cast<uint16_t>(y);
-  const uint8_t flags = static_cast<uint8_t>(ram_type >> 8);
+// f called with the policy of the address method in `ram_type`'s low byte.
+template <class F>
+[[gnu::always_inline]] inline auto with_policy(uint16_t ram_type, F&& f) {
   switch (ram_type & 0xFF) {
-    case 0:
-      return {static_cast<uint16_t>(((uy & 1) << 13) + 80 * (uy >> 1) + (ux >> 2)), flags,
-              Layout::bit2};
-    case 2:
-      return {static_cast<uint16_t>(((uy & 1) << 13) + 80 * (uy >> 1) + (ux >> 3)), flags,
-              Layout::bit1};
-    case 4:
-      return {static_cast<uint16_t>(bytes_per_row * uy + (ux >> 3)), flags, Layout::planar};
-    case 6:
-      return {static_cast<uint16_t>(((uy & 3) << 13) + 90 * (uy >> 2) + (ux >> 3)), flags,
-              Layout::bit1};
+    case 0: return f(PelPolicy<0>{});
+    case 2: return f(PelPolicy<2>{});
+    case 4: return f(PelPolicy<4>{});
+    case 6: return f(PelPolicy<6>{});
     default:
       // 8 before the first graphics mode; any other value (the field is writable by
       // status number) names no layout and is treated the same way.
       no_init();
   }
+}
+
+// The address methods of $xy_to_ram and $clip_xy_to_ram.
+[[gnu::always_inline]] inline RamAddr ram_address(int16_t x, int16_t y, uint16_t ram_type,
+                                                  uint16_t bytes_per_row) {
+  const uint8_t flags = static_cast<uint8_t>(ram_type >> 8);
+  return with_policy(ram_type,
+                     [&](auto policy) { return policy.address(x, y, bytes_per_row, flags); });
 }
 [[gnu::always_inline]] inline RamAddr ram_address(int16_t x, int16_t y) {
   return ram_address(x, y, _gfx.ram_type, _gfx.bytes_per_row);
@@ -185,73 +288,68 @@ inline bool known_address_method(uint16_t ram_type) {
   return ram_address(x, y);
 }
 
-// A pixel value as each layout stores it: as it is through the graphics controller,
-// filling a byte on the interleaved layouts (2 and 1 bits a pixel).
-struct PelColour {
-  uint8_t planar, bit2, bit1;
-};
-inline PelColour pel_colour(int colour) {
-  return {static_cast<uint8_t>(colour), med_res_fill(colour), hi_res_fill(colour)};
-}
-
-// The pixel at an address put_pel has found: the graphics controller's bit mask and a
-// latch load and store on the planar layout, a read-modify-write of the byte on the others.
-[[gnu::always_inline]] inline int put_pel_at(const RamAddr& a, uint16_t seg, int16_t x,
-                                             const PelColour& colour, bool xor_mode) {
-  uint8_t mask, bits;
+// The pixel at an address an address routine found, stored by its layout's policy.
+[[gnu::always_inline]] inline int store_pel(const RamAddr& a, uint16_t seg, int16_t x,
+                                            const PelColour& colour, bool xor_mode) {
   switch (a.layout) {
     case Layout::outside:
       return 0;
     case Layout::planar:
-      gc_write(kGcBitMask, $hi_res_pel_mask[x & 7]);
-      (void)pc::peekb(seg, a.offset);  // latch load
-      pc::pokeb(seg, a.offset, colour.planar);
-      return 1;
+      return PelPolicy<4>::store_at(seg, a.offset, x, colour, xor_mode);
     case Layout::bit2:
-      mask = $med_res_pel_mask[x & 3];
-      bits = colour.bit2;
-      break;
+      return PelPolicy<0>::store_at(seg, a.offset, x, colour, xor_mode);
     case Layout::bit1:
     default:
-      mask = $hi_res_pel_mask[x & 7];
-      bits = colour.bit1;
-      break;
+      return Bit1Store::store_at(seg, a.offset, x, colour, xor_mode);
   }
-  pc::pokeb(seg, a.offset, merge_bits(pc::peekb(seg, a.offset), mask, bits, xor_mode));
-  return 1;
 }
 
-// _put_pel's body, with the installed address routine called directly when it is the
-// clipping one (as it is unless a program turned clipping off); `xor_mode` is
-// _gfx.xor_mode.
-[[gnu::always_inline]] inline int put_pel(int16_t x, int16_t y, int colour, bool xor_mode) {
+// The policy of an address method known only at run time: chosen for each point.
+struct AnyMethod {
+  uint16_t ram_type;
+  [[gnu::always_inline]] static int store(uint16_t seg, const RamAddr& a, int16_t x,
+                                          const PelColour& c, bool xor_mode) {
+    return store_pel(a, seg, x, c, xor_mode);
+  }
+  [[gnu::always_inline]] RamAddr address(int16_t x, int16_t y, uint16_t bytes_per_row,
+                                         uint8_t = 0) const {
+    return ram_address(x, y, ram_type, bytes_per_row);
+  }
+};
+
+// _put_pel's body, the XOR flag given: the address through the installed address
+// routine (called directly when it is the clipping one, as it is unless a program
+// turned clipping off), then the store. No EGA/VGA bracket.
+[[gnu::always_inline]] inline int plot_pel(int16_t x, int16_t y, int colour, bool xor_mode) {
   const RamAddr a = $$xy_to_ram == $clip_xy_to_ram ? clip_ram_address(x, y) : $$xy_to_ram(x, y);
-  return put_pel_at(a, _gfx.video_seg, x, pel_colour(colour), xor_mode);
+  return store_pel(a, _gfx.video_seg, x, pel_colour(colour), xor_mode);
 }
 
 // The rest of _pset_words after the reader: the colour word, the set-up, the pixel at
 // the graphics cursor and the clean-up. The mode and the XOR flag are read once: the
 // pixel's stores reach the machine through pointers the compiler cannot tell from
 // the library's state, and would make it load them again.
-[[gnu::always_inline]] inline int pset_at_cursor(uint16_t colour_word) {
+[[gnu::always_inline]] inline int plot_at_cursor(uint16_t colour_word) {
   const int colour = translate_color(colour_word);
   const bool ega = _gfx.video_mode >= kFirstEgaMode;
   const bool xor_mode = _gfx.xor_mode != 0;
-  if (ega) begin_ega_draw(xor_mode);
-  const int written = put_pel(_gfx.view.crsr.crsr_x, _gfx.view.crsr.crsr_y, colour, xor_mode);
-  if (ega) clean_up_ega();
+  if (ega) ports_begin_draw(xor_mode);
+  const int written = plot_pel(_gfx.view.crsr.crsr_x, _gfx.view.crsr.crsr_y, colour, xor_mode);
+  if (ega) ports_clean_up_ega();
   return written;
 }
 
+}  // namespace detail
+
 // pset(x, y, colour) with doubles, as _pset_words does it with their words, for a loop
-// that plots a point a cycle. The library's state that each pset reads (the reader, the
-// view, the address routine, method and segment, the mode, the colour map) is read
-// once, when the plotter is made; it plots as pset does for as long as nothing but its
-// own plotting runs the library in between (a loop makes a new one after anything else
-// it calls). A point is plotted inline when the float reader and the clipping address
-// routine are installed and x is no marker (an absolute point, read as the reader reads
-// it); its words go to _pset_words otherwise. The doubles stay doubles all the way: no
-// words are stored, so no wide load reads back narrower stores.
+// that plots a point a cycle. The library's settings that each pset reads (the reader,
+// the view, the address routine, method and segment, the mode, the colour map) are read
+// once, when the plotter is made, with the settings' generation: a loop makes a new
+// plotter after anything else it calls, and a checked build stops at a point plotted
+// after a setter ran. A point is plotted inline when the float reader and the clipping
+// address routine are installed and x is no marker (an absolute point, read as the
+// reader reads it); its words go to _pset_words otherwise. The doubles stay doubles all
+// the way: no words are stored, so no wide load reads back narrower stores.
 int _pset_flt_words(double x, double y, uint16_t colour);
 class FloatPlotter {
  public:
@@ -266,10 +364,11 @@ class FloatPlotter {
            _gfx.view.org_y,
            colour,
            device_colour(colour),
-           pel_colour(device_colour(colour).pixel)},
+           detail::pel_colour(device_colour(colour).pixel)},
         inline_(_gfx.view.get_pt_fcn == _get_flt_pt && $$xy_to_ram == $clip_xy_to_ram &&
-                known_address_method(s_.ram_type) && !s_.inside.whole),
-        ega_(_gfx.video_mode >= kFirstEgaMode) {}
+                detail::known_address_method(s_.ram_type) && !s_.inside.whole),
+        ega_(_gfx.video_mode >= detail::kFirstEgaMode),
+        generation_(detail::settings_generation) {}
 
   // Calls f once with a callable that plots a point (x, y) and returns what pset
   // returns; its type fixes the address method and the EGA/VGA bracket for each of the
@@ -282,26 +381,31 @@ class FloatPlotter {
       // What every point's colour translation stores, stored once for the run.
       _gfx.xor_mode = 0;
       const uint8_t method = static_cast<uint8_t>(s_.ram_type);
-      if (method == 0 && !ega_) return f(At<0, false>{s_});
-      if (method == 2 && !ega_) return f(At<2, false>{s_});
-      if (method == 6 && !ega_) return f(At<6, false>{s_});
-      if (method == 4 && ega_) return f(At<4, true>{s_});
+      const Generation g = generation();
+      if (method == 0 && !ega_) return f(At<0, false>{s_, g});
+      if (method == 2 && !ega_) return f(At<2, false>{s_, g});
+      if (method == 6 && !ega_) return f(At<6, false>{s_, g});
+      if (method == 4 && ega_) return f(At<4, true>{s_, g});
     }
 #endif
     f([this](double x, double y) { return plot(x, y); });
   }
 
-  // Both markers lie below -2e5, so a point above that is none: one compare for the
-  // orbit's points instead of two of 64-bit patterns.
+  // Both markers lie below -2e5, so a point above that is none: the orbit's points are
+  // told from the markers without their bit patterns.
   [[gnu::always_inline]] static bool is_marker(double x) {
     const uint64_t xb = __builtin_bit_cast(uint64_t, x);
     return !(x > kFltMarkerBound) && (xb == kFltCurPtBits || xb == kFltRelPtBits);
   }
 
+  // Whether no setter has run since the plotter was made.
+  bool current() const { return generation_ == detail::settings_generation; }
+
   // One point, the method and bracket as this plotter found them.
   [[gnu::always_inline]] int plot(double x, double y) const {
+    generation().check();
     if (!inline_ || is_marker(x)) return _pset_flt_words(x, y, s_.colour_word);
-    return plot_at<true>(s_, x, y, s_.ram_type, ega_, s_.colour.xor_mode);
+    return plot_at<true>(detail::AnyMethod{s_.ram_type}, s_, x, y, ega_, s_.colour.xor_mode);
   }
 
  private:
@@ -336,57 +440,65 @@ class FloatPlotter {
     int16_t org_x, org_y;
     uint16_t colour_word;
     DeviceColour colour;
-    PelColour pel;
+    detail::PelColour pel;
   };
+
+  // The generation the plotter was made in, as a point's check needs it: only a
+  // checked build checks, and carries it into the callables.
+  struct CheckedGeneration {
+    uint32_t value;
+    [[gnu::always_inline]] void check() const {
+      if (value != detail::settings_generation) _plotter_outlived_settings();
+    }
+  };
+  struct UncheckedGeneration {
+    explicit UncheckedGeneration(uint32_t) {}
+    void check() const {}
+  };
+  using Generation = std::conditional_t<kCheckedBuild, CheckedGeneration, UncheckedGeneration>;
+  Generation generation() const { return Generation{generation_}; }
 
   template <uint8_t kMethod, bool kEga>
   struct At {
     State s;
+    [[no_unique_address]] Generation g;
     [[gnu::always_inline]] int operator()(double x, double y) const {
+      g.check();
       if (is_marker(x)) return _pset_flt_words(x, y, s.colour_word);
-      return plot_at<false>(s, x, y, static_cast<uint16_t>((s.ram_type & 0xFF00) | kMethod),
-                            kEga, false);
+      return plot_at<false>(detail::PelPolicy<kMethod>{}, s, x, y, kEga, false);
     }
   };
 
   // What the reader and the rest of _pset_words do for an absolute point; the XOR flag
   // left to the caller unless kStoreXor.
-  template <bool kStoreXor>
-  [[gnu::always_inline]] static int plot_at(const State& s, double x, double y,
-                                            uint16_t ram_type, bool ega, bool xor_mode) {
-    // Each world coordinate stored beside its own conversion: stored together, the two
-    // were first packed into one register for a 16-byte store, two instructions more.
-    CursorBlock& c = *gfx_crsr;
-    const int16_t px = add16(s.org_x, _flt_to_int(x * s.x_scale));
-    c.crsr_fx = x;
-    const int16_t py = add16(s.org_y, _flt_to_int(y * s.y_scale));
-    c.crsr_fy = y;
-    c.crsr_x = px;
-    c.crsr_y = py;
+  template <bool kStoreXor, class Policy>
+  [[gnu::always_inline]] static int plot_at(Policy policy, const State& s, double x, double y,
+                                            bool ega, bool xor_mode) {
+    const detail::DevicePoint p =
+        detail::move_flt_cursor(x, y, s.x_scale, s.y_scale, s.org_x, s.org_y);
     if (kStoreXor) _gfx.xor_mode = xor_mode ? 1 : 0;  // as the colour's translation sets it
-    if (ega) begin_ega_draw(xor_mode);
-    const RamAddr a = s.inside.contains(px, py) ? ram_address(px, py, ram_type, s.bytes_per_row)
-                                                : RamAddr{0, 0, Layout::outside};
-    const int written = put_pel_at(a, s.seg, px, s.pel, xor_mode);
-    if (ega) clean_up_ega();
+    if (ega) detail::ports_begin_draw(xor_mode);
+    const int written =
+        s.inside.contains(p.x, p.y)
+            ? policy.store(s.seg, policy.address(p.x, p.y, s.bytes_per_row), p.x, s.pel, xor_mode)
+            : 0;
+    if (ega) detail::ports_clean_up_ega();
     return written;
   }
 
   State s_;
   bool inline_, ega_;
+  uint32_t generation_;  // detail::settings_generation when made
 };
 
-// A single pset with doubles: only what that point needs is read (a loop makes a plotter).
+// A single pset with doubles: the float reader's cursor move and _pset_words' pixel,
+// reading only what that point needs (a loop makes a plotter).
 [[gnu::always_inline]] inline int pset_flt(double x, double y, uint16_t colour) {
   if (_gfx.view.get_pt_fcn != _get_flt_pt || FloatPlotter::is_marker(x))
     return _pset_flt_words(x, y, colour);
-  CursorBlock& c = *gfx_crsr;
-  c.crsr_fx = x;
-  c.crsr_fy = y;
   const ViewBlock& v = _gfx.view;
-  c.crsr_x = add16(v.org_x, _flt_to_int(x * v.x_scale));
-  c.crsr_y = add16(v.org_y, _flt_to_int(y * v.y_scale));
-  return pset_at_cursor(colour);
+  detail::move_flt_cursor(x, y, v.x_scale, v.y_scale, v.org_x, v.org_y);
+  return detail::plot_at_cursor(colour);
 }
 
 }  // namespace gfx

@@ -88,6 +88,7 @@ bool first_call() {
 }  // namespace
 
 void _gfx_get_card_type() {
+  detail::settings_changed();
   GfxRecord& g = _gfx;
   BiosRegs r;
   r.ax = 0x1A00;  // read display combination
@@ -132,6 +133,7 @@ void _set_ega_palette(const uint8_t* table17) {
 }
 
 int screen(int mode) {
+  detail::settings_changed();  // even a refused call resets the viewport's corner
   GfxRecord& g = _gfx;
   ViewBlock& v = g.view;
   if (last_screen_mode == 0xFF && !first_call()) return 0;

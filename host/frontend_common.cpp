@@ -65,4 +65,9 @@ pcv::RowSpan changed_rows(const pcv::Frame& a, const pcv::Frame& b) {
   return rows;
 }
 
+int whole_factor(int w, int h, int out_w, int out_h) {
+  if (w <= 0 || h <= 0 || out_w <= 0 || out_h <= 0) return 0;
+  return std::min(out_w / w, out_h / h);
+}
+
 }  // namespace host

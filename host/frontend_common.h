@@ -39,6 +39,10 @@ struct PictureKey {
 // `blinks`: the picture follows the blink clock (its last render found blinking rows).
 PictureKey picture_key(const pcv::Machine& m, bool blinks);
 
+// Sharp pixels: the largest whole factor k at which a w x h picture, its pixels square,
+// fits out_w x out_h (w * k by h * k, with bars around it); 0 when not even 1 does.
+int whole_factor(int w, int h, int out_w, int out_h);
+
 // The rows in which picture `a` differs from `b`: all of `a`'s when their sizes differ,
 // none (an empty span) when they are the same.
 pcv::RowSpan changed_rows(const pcv::Frame& a, const pcv::Frame& b);

@@ -30,7 +30,7 @@ struct FrontendRow {
 inline constexpr FrontendRow kFrontends[] = {
     {FrontendKind::live, nullptr, nullptr, true, nullptr, nullptr},
     {FrontendKind::headless, "--headless", &Options::headless_script, false, nullptr,
-     "  --headless SCRIPT  no window: feed the input of SCRIPT (see docs/host.md)\n"},
+     "  --headless SCRIPT  no window: feed the input of SCRIPT (see below)\n"},
     {FrontendKind::tour, "--tour", &Options::tour_dir, false,
      "--tour runs its own script: it goes with neither --headless nor --record",
      "  --tour DIR         no window: the built-in tour of the three maps and a zoom,\n"

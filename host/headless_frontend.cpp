@@ -8,6 +8,7 @@
 
 #include "host/png_writer.h"
 #include "host/recorder.h"
+#include "host/script_input.h"
 #include "host/signals.h"
 #include "host/vram_dump.h"
 
@@ -54,6 +55,27 @@ std::string shown(std::string_view s) {
   return out;
 }
 
+// Script text as a message shows it: a long one cut, with its length.
+std::string shown_word(std::string_view s) {
+  constexpr size_t kShown = 40;
+  if (s.size() <= kShown) return shown(s);
+  return shown(s.substr(0, kShown)) + "... (" + std::to_string(s.size()) + " bytes in all)";
+}
+
+// A word of the script in quotes, its closing one included; a long one cut, with its
+// length after the quotes.
+std::string quoted(std::string_view s) {
+  constexpr size_t kShown = 40;
+  if (s.size() <= kShown) return shown(s) + "'";
+  return shown(s.substr(0, kShown)) + "...' (" + std::to_string(s.size()) + " bytes in all)";
+}
+
+}  // namespace
+
+std::string shown_text(std::string_view s) { return shown(s); }
+
+namespace {
+
 template <typename T>
 bool number(std::string_view s, T& out) {
   const char* end = s.data() + s.size();
@@ -80,12 +102,12 @@ struct LineParser {
   }
   int coordinate(std::string_view s) const {
     int v = 0;
-    if (!number(s, v) || v < -32768 || v > 32767) fail("bad coordinate '" + shown(s) + "'");
+    if (!number(s, v) || v < -32768 || v > 32767) fail("bad coordinate '" + quoted(s) + " (from -32768 to 32767)");
     return v;
   }
   uint8_t button(std::string_view s) const {
     const uint8_t b = button_from_name(s);
-    if (b == 0) fail("unknown button '" + shown(s) + "' (left, right or middle)");
+    if (b == 0) fail("unknown button '" + quoted(s) + " (left, right or middle)");
     return b;
   }
 
@@ -98,7 +120,7 @@ struct LineParser {
       c.op = Command::Op::key;
       want_args(w, 1, "key K");
       const auto k = pcv::key_by_name(w[1]);
-      if (!k) fail("unknown key '" + shown(w[1]) + "'");
+      if (!k) fail("unknown key '" + quoted(w[1]));
       c.keys.push_back(*k);
     } else if (op == "type") {
       c.op = Command::Op::type;
@@ -125,7 +147,7 @@ struct LineParser {
     } else if (op == "wait") {
       c.op = Command::Op::wait;
       want_args(w, 1, "wait N");
-      if (!number(w[1], c.count)) fail("bad poll count '" + shown(w[1]) + "'");
+      if (!number(w[1], c.count)) fail("bad poll count '" + quoted(w[1]));
     } else if (op == "end") {
       c.op = Command::Op::end;
       want_args(w, 0, "end");
@@ -137,39 +159,59 @@ struct LineParser {
         fail("a screenshot's file name ends in .png");
       // The system would take the name only up to the NUL: another file than written.
       if (c.path.find('\0') != std::string::npos)
-        fail("a file name cannot hold a NUL byte: '" + shown(c.path) + "'");
+        fail("a file name cannot hold a NUL byte: '" + quoted(c.path));
     } else {
-      fail("unknown command '" + shown(op) + "'");
+      fail("unknown command '" + quoted(op));
     }
     return c;
   }
 };
 
-// One command from `text` on at a time, the script's other lines taken into `s` as
+// The characters of a `type` line as keys, a piece at a time: carriage returns are
+// held back until more text follows, as a line's last ones are its line end.
+void type_keys(std::string_view text, int& held_cr, std::vector<pcv::Key>& keys,
+               const LineParser& at) {
+  for (const char ch : text) {
+    if (ch == '\r') {
+      ++held_cr;
+      continue;
+    }
+    for (; held_cr > 0; --held_cr) keys.push_back(*pcv::key_for_char('\r'));
+    const auto k = pcv::key_for_char(ch);
+    if (!k) at.fail("cannot type the character code " + std::to_string(static_cast<uint8_t>(ch)));
+    keys.push_back(*k);
+  }
+}
+
+constexpr size_t kTypedAtOnce = 4096;  // characters of a long type line read at a time
+
+}  // namespace
+
+// One command at a time from the script's input, its other lines taken into `s` as
 // they pass.
 struct ScriptReader {
-  std::string_view text;
+  ScriptInput& in;
   int line = 0;
+  bool whole = false;  // parsed whole: a long type line's keys all go into its command
 
-  // False at the end of the text. `seen` says the script's lines before have been
-  // read already, so the header is known and only commands are wanted.
+  // False at the end of the text. `seen` says the script's lines have been checked
+  // already, so the header is known and only commands are wanted.
   bool next(Script& s, Command& out, bool seen = false) {
-    while (!text.empty()) {
+    std::string head;
+    bool more = false;
+    while (in.line(head, more)) {
       ++line;
-      const size_t nl = text.find('\n');
-      const std::string_view raw = text.substr(0, nl);
-      text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-      const std::string_view t = trim(raw);
+      const std::string_view raw = head;
+      std::string_view t = trim(raw);
+      if (more && long_line(s, raw, t, out, seen)) return true;
+      if (more) continue;
+      const bool ended = in.ended();
+      if (line == 1 && t == kRecordHeader) s.record = true;
       if (t == kRecordEnd) s.closed = true;
       if (t.empty() || t.front() == '#') continue;
       // A record's unfinished last line (the process was killed as it wrote) is no
       // input that was made: it would replay as something else.
-      const bool unfinished =
-          seen ? line == s.unfinished_line : nl == std::string_view::npos && s.has_machine && !s.closed;
-      if (unfinished) {
-        s.unfinished_line = line;
-        continue;
-      }
+      if (unfinished(s, ended, seen)) continue;
       const std::vector<std::string_view> w = words(t);
       if (w[0] == "machine") {
         if (seen) continue;
@@ -178,7 +220,7 @@ struct ScriptReader {
         const std::vector<std::string> options(w.begin() + 1, w.end());
         if (std::string why = parse_machine_options(options, s.machine, s.machine_given);
             !why.empty())
-          at.fail(shown(why));
+          at.fail(shown_word(why));
         s.has_machine = true;
         continue;
       }
@@ -189,62 +231,149 @@ struct ScriptReader {
     }
     return false;
   }
-};
 
-}  // namespace
+ private:
+  bool unfinished(Script& s, bool ended, bool seen) const {
+    const bool cut = seen ? line == s.unfinished_line : !ended && s.record && !s.closed;
+    if (cut) s.unfinished_line = line;
+    return cut;
+  }
+
+  // A line longer than is held at once: a comment is passed over, a `type` line's
+  // characters are read as they are typed (checked whole the first time), and any
+  // other line is a command followed by blanks only. True with a `type` in `out`;
+  // false when the line gives no command (`t` then holds the command to parse, if any).
+  bool long_line(Script& s, std::string_view raw, std::string_view& t, Command& out, bool seen) {
+    const LineParser at{s.file, line};
+    if (!t.empty() && t.front() == '#') {
+      in.skip_rest();
+      t = {};
+      return false;
+    }
+    const std::vector<std::string_view> w = words(t);
+    if (w.empty() || w[0] != "type") {
+      if (!in.skip_rest() || w.empty() || w[0] == "machine")
+        at.fail("a line of " + std::to_string(in.length()) + " bytes: only a 'type' line may be longer than " +
+                std::to_string(ScriptInput::kHeld) + " bytes");
+      // A command and blanks: parsed as any other line, once its end is known.
+      t = {};
+      if (unfinished(s, in.ended(), seen)) return false;
+      out = LineParser{s.file, line}.parse(trim(raw));
+      s.any_command = true;
+      return true;
+    }
+    Command c;
+    c.op = Command::Op::type;
+    c.line = line;
+    c.continued = true;
+    // The text after one separating blank, as written.
+    std::string_view text = raw.substr(static_cast<size_t>(t.data() - raw.data()) + 4);
+    if (!text.empty()) text.remove_prefix(1);
+    int held_cr = 0;
+    type_keys(text, held_cr, c.keys, at);
+    t = {};
+    if (!seen) {
+      // The check: every character of the line must be one that can be typed.
+      std::vector<pcv::Key> scratch;
+      for (std::string_view r = in.rest(kTypedAtOnce); !r.empty(); r = in.rest(kTypedAtOnce)) {
+        if (!whole) scratch.clear();
+        type_keys(r, held_cr, whole ? c.keys : scratch, at);
+      }
+      if (unfinished(s, in.ended(), seen)) return false;
+      if (whole) {
+        c.keys.push_back(*pcv::key_by_name("enter"));
+        c.continued = false;
+      } else {
+        c.keys.clear();
+      }
+    } else if (line == s.unfinished_line) {
+      in.skip_rest();
+      return false;
+    } else {
+      s.typed_cr_ = held_cr;
+    }
+    out = std::move(c);
+    s.any_command = true;
+    return true;
+  }
+};
 
 Script parse_script(std::string_view text, const std::string& file) {
   Script s;
   s.file = file;
-  ScriptReader reader{text};
+  ScriptInput input{std::string(text)};
+  ScriptReader reader{input, 0, true};
   for (Command c; reader.next(s, c);) s.commands.push_back(std::move(c));
   return s;
 }
 
-Script parse_script_streamed(std::string text, const std::string& file) {
+Script Script::checked(std::shared_ptr<ScriptInput> input, const std::string& file,
+                       const CommandCheck& check) {
   Script s;
   s.file = file;
-  ScriptReader reader{text};
-  for (Command c; reader.next(s, c);) ++s.streamed_count_;
-  s.streamed_ = std::move(text);
+  ScriptReader reader{*input};
+  for (Command c; reader.next(s, c);) {
+    if (check) check(c);
+    ++s.streamed_count_;
+  }
+  input->rewind();
+  s.input_ = std::move(input);
   s.streaming_ = true;
-  s.read_ahead();
   return s;
 }
 
-void Script::read_ahead() {
-  ScriptReader reader{std::string_view(streamed_).substr(streamed_at_), streamed_line_};
-  has_ahead_ = reader.next(*this, ahead_, true);
-  streamed_at_ = streamed_.size() - reader.text.size();
+Script parse_script_streamed(std::string text, const std::string& file) {
+  return Script::checked(std::make_shared<ScriptInput>(std::move(text)), file, {});
+}
+
+Script load_script(const std::string& path, const CommandCheck& check) {
+  return Script::checked(ScriptInput::open(path), path, check);
+}
+
+void Script::read_ahead() const {
+  ahead_known_ = true;
+  auto& self = const_cast<Script&>(*this);
+  // What is left of a long type line that was not typed to its end.
+  if (self.typing_) {
+    input_->skip_rest();
+    self.typing_ = false;
+  }
+  ScriptReader reader{*input_, streamed_line_};
+  has_ahead_ = reader.next(self, ahead_, true);
   streamed_line_ = reader.line;
 }
 
 const Command* Script::next(size_t& at) {
   if (!streaming_) return at < commands.size() ? &commands[at++] : nullptr;
+  if (!ahead_known_) read_ahead();
   if (!has_ahead_) return nullptr;
   std::swap(current_, ahead_);
+  ahead_known_ = false;
+  typing_ = current_.continued;
   ++at;
-  read_ahead();
   return &current_;
 }
 
-bool Script::more(size_t at) const { return streaming_ ? has_ahead_ : at < commands.size(); }
+bool Script::more(size_t at) const {
+  if (!streaming_) return at < commands.size();
+  if (!ahead_known_) read_ahead();
+  return has_ahead_;
+}
 
-Script load_script(const std::string& path) {
-  // A directory opens as a stream on Linux and only its reads fail: every read is
-  // checked, so anything that is not a readable file is an error with its reason.
-  const auto fail = [&] {
-    throw ScriptError(shown(path) + ": cannot read the script: " + std::strerror(errno));
-  };
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
-                                                           &std::fclose);
-  if (!in) fail();
-  std::string text;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) text.append(buf, n);
-  if (std::ferror(in.get())) fail();
-  return parse_script(text, path);
+bool Script::type_more(std::vector<pcv::Key>& keys) {
+  if (!typing_) return false;
+  keys.clear();
+  const LineParser at{file, current_.line};
+  while (keys.empty()) {
+    const std::string_view r = input_->rest(kTypedAtOnce);
+    if (r.empty()) {
+      keys.push_back(*pcv::key_by_name("enter"));
+      typing_ = false;
+      break;
+    }
+    type_keys(r, typed_cr_, keys, at);
+  }
+  return true;
 }
 
 namespace {
@@ -290,14 +419,21 @@ void HeadlessFrontend::execute(pcv::Machine& m, const Command& c) {
       stalled_at_ = UINT64_MAX;
       break;
     }
-    case Command::Op::shot: {
-      pcv::Frame f;
-      pcv::render_still(m, f);
-      write_png(c.path, f);
-      break;
-    }
+    case Command::Op::shot:
     case Command::Op::vram:
-      write_vram(c.path, m);
+      // A failure names the script's line and its command before the file's reason.
+      try {
+        if (c.op == Command::Op::vram) {
+          write_vram(c.path, m);
+        } else {
+          pcv::Frame f;
+          pcv::render_still(m, f);
+          write_png(c.path, f);
+        }
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(shown(script_.file) + ":" + std::to_string(c.line) + ": " +
+                                 (c.op == Command::Op::vram ? "vram " : "shot ") + e.what());
+      }
       break;
     case Command::Op::end:
       // The recorded session ended at this poll: so does its replay, as a script used
@@ -315,6 +451,11 @@ void HeadlessFrontend::advance(pcv::Machine& m, bool blocked) {
     while (key_pos_ < keys_.size() && m.keyboard.push(keys_[key_pos_])) {
       ++key_pos_;
       key_stalled_ = false;
+    }
+    // A long type line's next characters, once those before are in the queue.
+    if (key_pos_ >= keys_.size() && script_.type_more(keys_)) {
+      key_pos_ = 0;
+      continue;
     }
     if (key_pos_ < keys_.size()) {  // the queue is full: the rest as the program reads
       if (!key_stalled_ || m.keyboard.size() < queued_) {
@@ -395,13 +536,13 @@ bool HeadlessFrontend::wait_input(pcv::Machine& m, int) {
 }
 
 std::string cut_record(const Script& script) {
-  if (!script.has_machine || script.closed) return {};
-  std::string why = shown(script.file) +
-                    ": the record has no closing line (it was cut short, or made before records "
-                    "had one): it replays up to its last whole line";
-  if (script.unfinished_line > 0)
-    why += "; its unfinished line " + std::to_string(script.unfinished_line) + " is left out";
-  return why;
+  // Only a last line without its end shows a cut: a record without its closing line
+  // whose lines are whole may as well be older than the closing line.
+  if (!script.record || script.unfinished_line == 0) return {};
+  return shown(script.file) + ": the record was cut short as its line " +
+         std::to_string(script.unfinished_line) +
+         " was written: that unfinished line is left out, and the replay goes up to the "
+         "line before it";
 }
 
 void take_recorded_machine(const Script& script, Options& o) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,7 +29,15 @@ struct Command {
   uint8_t button = 0;          // press, release, click: a pcv::MouseButton
   uint64_t count = 0;          // wait: input polls
   std::string path;            // shot, vram
+  // type: a line longer than a script holds at once; the rest of its characters come
+  // from Script::type_more as they are typed, then Enter.
+  bool continued = false;
 };
+
+class ScriptInput;
+
+// A check of each command as a script is checked, before anything runs.
+using CommandCheck = std::function<void(const Command&)>;
 
 struct Script {
   std::string file;
@@ -37,7 +47,10 @@ struct Script {
   bool has_machine = false;
   pcv::Config machine;
   MachineGiven machine_given;
-  // A record ends with its closing line; one without it was cut short, or is older.
+  // A record (its first line is the recorder's header) ends with its closing line; one
+  // without it was cut short, or is older. A record's last line without its line end
+  // was cut as it was written.
+  bool record = false;
   bool closed = false;
   int unfinished_line = 0;  // a record's last line without its end, left out
   bool any_command = false;
@@ -45,20 +58,34 @@ struct Script {
   // The command at `at` (then the next), or null after the last.
   const Command* next(size_t& at);
   bool more(size_t at) const;
+  // For a continued `type` (the last command next gave): its next keys, into `keys`
+  // (Enter at the end of its line); false once it has given them all.
+  bool type_more(std::vector<pcv::Key>& keys);
+  bool typing() const { return typing_; }
   // The commands in the script, parsed or to be parsed.
   size_t size() const { return streaming_ ? streamed_count_ : commands.size(); }
 
  private:
   friend Script parse_script_streamed(std::string text, const std::string& file);
-  void read_ahead();
-  // Parsed as it runs: the text, and the one command read ahead of the one running.
+  friend Script load_script(const std::string& path, const CommandCheck& check);
+  friend struct ScriptReader;
+  // Checks the whole script, each command also by `check`, and leaves it to be parsed
+  // again as it runs.
+  static Script checked(std::shared_ptr<ScriptInput> input, const std::string& file,
+                        const CommandCheck& check);
+  void read_ahead() const;
+  // Parsed as it runs: the text, and the one command read ahead of the one running
+  // (read once the one running needs no more of its line).
   bool streaming_ = false;
-  std::string streamed_;
-  size_t streamed_at_ = 0;
-  int streamed_line_ = 0;
+  std::shared_ptr<ScriptInput> input_;
   size_t streamed_count_ = 0;
-  bool has_ahead_ = false;
-  Command ahead_, current_;
+  mutable int streamed_line_ = 0;
+  mutable bool ahead_known_ = false;
+  mutable bool has_ahead_ = false;
+  mutable Command ahead_;
+  Command current_;
+  bool typing_ = false;  // current_ is a continued type with characters to come
+  int typed_cr_ = 0;     // carriage returns held back: a line's last are no input
 };
 
 // A malformed script: what() is "FILE:LINE: reason".
@@ -75,10 +102,15 @@ Script parse_script_streamed(std::string text, const std::string& file);
 // A replay builds the machine its record names, except where the command line names an
 // option itself: that holds, with one warning on standard error naming both.
 void take_recorded_machine(const Script& script, Options& o);
-// For a record without its closing line, the message that says so; else empty.
+// For a record that was cut as it was written, the message that says so; else empty.
 std::string cut_record(const Script& script);
-// Reads and parses a script file; a file that cannot be read is a ScriptError too.
-Script load_script(const std::string& path);
+// Reads a script file and checks it whole, each command also by `check` (which throws
+// ScriptError to refuse it), then leaves it to be parsed again as it runs: a script of
+// any length, of lines of any length, in bounded memory. A file that cannot be read is
+// a ScriptError too.
+Script load_script(const std::string& path, const CommandCheck& check = {});
+// Script text as messages show it: bytes that are not printable ASCII as \xNN.
+std::string shown_text(std::string_view s);
 
 class HeadlessFrontend : public pcv::Frontend {
  public:
@@ -96,10 +128,12 @@ class HeadlessFrontend : public pcv::Frontend {
   // The run ended at an `end` line, where the recorded session ended.
   bool ended_with_record() const { return ended_with_record_; }
   // Every command has run.
-  bool used_up() const { return !script_.more(next_) && idle(); }
+  bool used_up() const { return idle() && !script_.more(next_); }
 
  private:
-  bool idle() const { return key_pos_ >= keys_.size() && release_ == 0 && !waiting_; }
+  bool idle() const {
+    return key_pos_ >= keys_.size() && !script_.typing() && release_ == 0 && !waiting_;
+  }
   // Runs commands until one must wait for the program; `blocked` says the program
   // waits for a key, so waits for its progress end at once.
   void advance(pcv::Machine& m, bool blocked);

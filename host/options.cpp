@@ -109,6 +109,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       o.config.ansi = true, o.given.ansi = true;
     else if (name == "--fullscreen")
       o.fullscreen = true;
+    else if (name == "--sharp")
+      o.sharp = true;
     else if (name == "--help" || name == "-h")
       o.help = true;
     else if (name == "--version")
@@ -203,19 +205,26 @@ std::string usage() {
          "  --user-mode WxH    size of the user-resolution modes 31h and 32h (default 800x600)\n"
          "  --pace N           at most N key tests per second (default 0: no limit)\n"
          "  --scale N          window size as N times the screen (1 to 16)\n"
-         "  --fullscreen       start the window in full screen\n" +
+         "  --fullscreen       start the window in full screen\n"
+         "  --sharp            sharp pixels: the screen at the largest whole factor of its\n"
+         "                     own pixels, square, with bars (default: the picture at 4:3)\n" +
          frontend_usage() +
          "  --transcript FILE  write the console text to FILE as it goes\n"
          "  --record FILE      record the window's input as a headless script\n"
          "  --help             show this text and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "In the window: F11 full screen, F12 screenshot of the screen's own pixels,\n"
-         "Shift+F12 screenshot as the window shows it (PNG files in the current folder),\n"
-         "Pause to pause and resume, Ctrl+F10 to grab and release the mouse.\n"
+         "In the window: F11 full screen, Ctrl+F11 sharp pixels or the picture at 4:3,\n"
+         "F12 screenshot of the screen's own pixels, Shift+F12 screenshot as the window\n"
+         "shows it (PNG files in the current folder), Pause to pause and resume,\n"
+         "Ctrl+F10 to grab and release the mouse.\n"
          "Exit status: the program's own (0 when the window is closed); 2 for a bad\n"
-         "option or script; 3 when the script is used up and the program still asks\n"
-         "for a key.\n";
+         "option or script, no display, or an output that cannot be written; 3 when\n"
+         "the script is used up and the program still asks for a key; 128+N after\n"
+         "signal N (129 SIGHUP, 130 SIGINT, 141 SIGPIPE, 143 SIGTERM).\n"
+         "\n"
+         "The manual page (man map-explorer) describes it all, the script language too;\n"
+         "in full in docs/host.md among the installed documents, /usr/share/doc/map-explorer.\n";
 }
 
 }  // namespace host

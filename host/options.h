@@ -25,6 +25,7 @@ struct Options {
   std::string record_path;      // window input recorded as a headless script
   int scale = 0;                // window size as a multiple of the screen; 0 = fit the desktop
   bool fullscreen = false;
+  bool sharp = false;  // sharp pixels in the window, not the picture at 4:3
   bool help = false;
   bool version = false;
 };

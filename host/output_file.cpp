@@ -1,5 +1,7 @@
 #include "host/output_file.h"
 
+#include "host/file_identity.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,21 +25,18 @@ std::atomic<unsigned> g_serial{0};
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
-  struct stat st{};
-  const bool exists = ::lstat(path.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
-    // The link stays a link: the file it names is the one replaced.
-    std::error_code ec;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) target_ = real.string();
-  }
+  // The link stays a link: the file it names is the one replaced, or made when it is
+  // not there yet.
+  target_ = follow_links(path);
   struct stat target_st{};
   const bool target_exists = ::stat(target_.c_str(), &target_st) == 0;
   if (target_exists && S_ISDIR(target_st.st_mode)) throw failure(path, EISDIR);
   int fd = -1;
   if (target_exists && !S_ISREG(target_st.st_mode)) {
-    fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) throw failure(path, errno);
+    fd = open_output(target_, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(path + ": " + open_reason(errno));
+    // Written whole once opened: a pipe's reader is waited for as a file's disk is.
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else {
     const std::filesystem::path t(target_);
     const std::string dir = t.has_parent_path() ? t.parent_path().string() + "/" : std::string();

@@ -1,5 +1,6 @@
 #include "host/recorder.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -36,12 +37,20 @@ std::string script_key_word(pcv::Key k) {
   return {};
 }
 
-Recorder::Recorder(const std::string& path, const pcv::Config& machine) : out_(path, "record") {
-  line("# map-explorer input record: replay with --headless");
-  line("machine " + machine_options(machine));
+Recorder::Recorder(const std::string& path, const pcv::Config& machine)
+    : out_(path, "record"),
+      header_(std::string(kRecordHeader) + "\nmachine " + machine_options(machine) + "\n") {}
+
+void Recorder::start() {
+  if (header_.empty()) return;
+  out_.write(header_);
+  header_.clear();
 }
 
-void Recorder::line(const std::string& text) { out_.write(text + "\n"); }
+void Recorder::line(const std::string& text) {
+  start();
+  out_.write(text + "\n");
+}
 
 void Recorder::at(InputTime t) {
   // A replay ends a wait when the program blocks on a key, and counts the block as
@@ -89,8 +98,9 @@ void Recorder::finish(uint64_t polls, bool interrupted) {
   finished_ = true;
   if (interrupted) {
     // The polls since the last input: a replay comes to where the session ended, and
-    // ends there too.
-    at(InputTime{polls, false});
+    // ends there too. A session that ended in the block its last input came in (no
+    // poll since) ends at that block's end in the replay: wait 0 from there.
+    at(InputTime{std::max(polls, last_), false});
     line("end");
   }
   line(kRecordEnd);

@@ -13,7 +13,9 @@
 
 namespace host {
 
-// The last line of every finished record: a record without it was cut short.
+// The first line of every record: what tells a record from a script written by hand.
+inline constexpr const char* kRecordHeader = "# map-explorer input record: replay with --headless";
+// The last line of every finished record (records made before it have none).
 inline constexpr const char* kRecordEnd = "# end of record";
 
 // When an input arrived: at the program's input poll number `polls`, or, `blocked`,
@@ -25,10 +27,15 @@ struct InputTime {
 
 class Recorder {
  public:
-  // Throws std::runtime_error naming the file when it cannot be created. The header
-  // names the machine the input is made on, so that a replay builds the same one.
+  // Throws std::runtime_error naming the file when it cannot be created, or when
+  // another program writes it. The header names the machine the input is made on, so
+  // that a replay builds the same one.
   Recorder(const std::string& path, const pcv::Config& machine);
 
+  // The session starts: the header goes out (a file that was there is emptied only
+  // now, so a session that never starts leaves it as it was). The first line written
+  // starts it too.
+  void start();
   void key(InputTime t, pcv::Key k);
   void mouse(InputTime t, int x, int y);
   void press(InputTime t, uint8_t button);
@@ -53,6 +60,7 @@ class Recorder {
   void line(const std::string& text);
 
   LineFile out_;  // every line goes out as it is made
+  std::string header_;  // until the session starts
   bool finished_ = false;
   uint64_t last_ = 0;  // script time of the last input
   bool last_blocked_ = false;

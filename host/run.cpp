@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/file_identity.h"
 #include "host/signals.h"
 #include "host/tour.h"
 
@@ -58,7 +59,7 @@ bool Session::prepare_inputs() {
         break;
       case FrontendKind::headless:
         script_name = options.headless_script;
-        script = load_script(script_name);
+        script = load_script(script_name, output_check(options, script_name));
         break;
       case FrontendKind::tour: {
         // Its script names the folder: one it cannot name (a line break) makes none.
@@ -74,6 +75,8 @@ bool Session::prepare_inputs() {
         break;
       }
     }
+    // Nothing starts that would write over the script, or one output over another.
+    check_outputs(options, row.kind == FrontendKind::headless ? script_name : "", script);
     // A replay builds the machine its record names.
     if (script) take_recorded_machine(*script, options);
     // The page's links are records of a session still going: no closing line.
@@ -129,6 +132,7 @@ bool Session::make_frontend() {
 void Session::run_program(const Program& program) {
   pcv::Machine& m = *machine;
   if (signals) signals->on_signal([f = frontend.get()] { f->close(); });
+  if (recorder) recorder->start();
   m.console.stream_transcript(transcript.get());
   pcv::install(&m);
   try {

@@ -18,12 +18,20 @@ std::function<void()> g_action;
 #ifndef __EMSCRIPTEN__
 std::atomic<bool> g_stopping{false};
 sigset_t g_old_mask;
+sigset_t g_taken;   // the session's signals that were not ignored when it began
+int g_wake = 0;     // one of them, to wake the signal thread with; 0: none
 
-sigset_t session_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) sigaddset(&set, s);
-  return set;
+// A signal ignored when the program started (nohup, trap '' HUP, a background job's
+// SIGINT) stays ignored: only the others are taken.
+void take_stock() {
+  sigemptyset(&g_taken);
+  g_wake = 0;
+  for (const int s : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) {
+    struct sigaction now{};
+    if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    sigaddset(&g_taken, s);
+    g_wake = s;
+  }
 }
 #endif
 
@@ -38,15 +46,17 @@ void SessionSignals::take() {}
 SessionSignals::SessionSignals() {
   g_received = 0;
   g_stopping = false;
-  const sigset_t set = session_signals();
-  pthread_sigmask(SIG_BLOCK, &set, &g_old_mask);
-  thread_ = std::thread([this] { take(); });
+  take_stock();
+  pthread_sigmask(SIG_BLOCK, &g_taken, &g_old_mask);
+  if (g_wake != 0) thread_ = std::thread([this] { take(); });
 }
 
 SessionSignals::~SessionSignals() {
   g_stopping = true;
-  pthread_kill(thread_.native_handle(), SIGTERM);  // wakes its sigwait
-  thread_.join();
+  if (thread_.joinable()) {
+    pthread_kill(thread_.native_handle(), g_wake);  // wakes its sigwait
+    thread_.join();
+  }
   {
     std::lock_guard lock(g_mu);
     g_action = nullptr;
@@ -63,10 +73,9 @@ SessionSignals::~SessionSignals() {
 }
 
 void SessionSignals::take() {
-  const sigset_t set = session_signals();
   for (;;) {
     int sig = 0;
-    if (sigwait(&set, &sig) != 0) continue;
+    if (sigwait(&g_taken, &sig) != 0) continue;
     if (g_stopping) return;
     // A second signal: the session did not end on the first, so the process does.
     if (g_received != 0) _exit(128 + sig);

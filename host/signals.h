@@ -1,6 +1,7 @@
 // SIGHUP (the terminal closed), SIGTERM, SIGINT and SIGPIPE end a session as closing
 // its window does: the program stops at its next frame, and the record and the
-// transcript are completed. A second one ends the process at once.
+// transcript are completed. A second one ends the process at once. One of them that
+// was ignored when the session began (nohup) stays ignored.
 #pragma once
 
 #include <functional>

@@ -22,6 +22,9 @@ inline uint64_t fnv1a(uint64_t h, std::string_view bytes) {
   return h;
 }
 
+// One console line as a screen shows it (see TranscriptWriter::shown_lines).
+std::string as_shown(std::string_view line);
+
 class TranscriptWriter : public pcv::TranscriptSink {
  public:
   // `path` empty: no file, the last lines only. Throws std::runtime_error with the
@@ -31,6 +34,9 @@ class TranscriptWriter : public pcv::TranscriptSink {
   void take(std::string_view bytes) override;
   // The last non-blank lines, at most `n`, without their line ends and trailing blanks.
   std::vector<std::string> last_lines(size_t n) const;
+  // The same lines as a screen shows them: backspaces, carriage returns, tabs and
+  // cursor moves forward applied, other control bytes and escape sequences left out.
+  std::vector<std::string> shown_lines(size_t n) const;
   // The whole transcript's length and 64-bit FNV-1a digest, to compare with another
   // run's without keeping it.
   uint64_t size() const { return size_; }

@@ -18,7 +18,19 @@ namespace host {
 
 namespace {
 
-std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdl_error(const char* what) {
+  const char* why = SDL_GetError();
+  return why != nullptr && *why != '\0' ? std::string(what) + ": " + why : std::string(what);
+}
+
+// The display the environment names, as messages call it.
+std::string display_named() {
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 != nullptr && *x11 != '\0') return std::string("the display ") + x11;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return std::string("the display ") + wayland + " (Wayland)";
+  return "the display";
+}
 
 // A GL driver that rasterises on the CPU (a virtual X server's, say) spends far more
 // per frame than SDL's own software renderer.
@@ -56,9 +68,16 @@ SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h) {
   return {(out_w - dw) / 2, (out_h - dh) / 2, dw, dh};
 }
 
-void base_size(const pcv::Frame& f, int& w, int& h) {
+SDL_Rect sharp_screen(int w, int h, int out_w, int out_h) {
+  const int k = whole_factor(w, h, out_w, out_h);
+  if (k == 0) return fit_screen(w, h, 1.0, out_w, out_h);
+  return {(out_w - w * k) / 2, (out_h - h * k) / 2, w * k, h * k};
+}
+
+void base_size(const pcv::Frame& f, int& w, int& h, bool sharp) {
   w = std::max(f.width, 1);
-  h = std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
+  h = sharp ? std::max(f.height, 1)
+            : std::max(1, static_cast<int>(std::lround(f.height / std::max(f.pixel_aspect, 0.01))));
 }
 
 int window_scale(int base_w, int base_h, int room_w, int room_h, int wanted) {
@@ -109,23 +128,27 @@ pcv::Frame sharp_scale(const pcv::Frame& in, int out_w, int out_h) {
 bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& settings) {
   x11::init_threads();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    start_error_ = sdl_error("cannot open the display");
+    start_error_ = sdl_error(("cannot open " + display_named()).c_str());
     return false;
   }
   // Without a display SDL may fall back to a driver that draws nowhere: a window no
-  // one could see or close.
+  // one could see or close. One the user chose is named as the cause instead.
   if (const char* driver = SDL_GetCurrentVideoDriver();
       driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
-    const char* display = std::getenv("DISPLAY");
-    start_error_ = std::string("cannot open the display") +
-                   (display != nullptr && *display != '\0' ? std::string(" ") + display : std::string()) +
-                   " (SDL offers only its " + driver + " driver, whose window nobody sees)";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0')
+      start_error_ = std::string("cannot open a window that can be seen: SDL_VIDEODRIVER=") + chosen +
+                     " chooses SDL's " + driver + " driver, whose window nobody sees (unset it to use " +
+                     display_named() + ")";
+    else
+      start_error_ = "cannot open " + display_named() + " (SDL offers only its " + driver +
+                     " driver, whose window nobody sees)";
     SDL_Quit();
     return false;
   }
   wake_event_ = SDL_RegisterEvents(1);
   frame_ = first;
-  base_size(frame_, base_w_, base_h_);
+  base_size(frame_, base_w_, base_h_, sharp_pixels_);
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   int scale = fitting_scale(base_w_, base_h_, usable, usable);
@@ -140,8 +163,6 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     SDL_Quit();
     return false;
   }
-  set_icon();
-  warn_scale(scale, usable);
   opened_at_ = Clock::now();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ != nullptr && software_gl(renderer_)) {
@@ -176,6 +197,8 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     SDL_Quit();
     return false;
   }
+  // After the renderer: SDL may make the window again for it, without the icon.
+  set_icon();
   x11::watch(window_);
   x11::on_display_lost(lost_display, &closed_);
   SDL_StartTextInput();
@@ -199,7 +222,7 @@ void WindowFrontend::close_window() {
 // sized it (or it is full screen).
 void WindowFrontend::refit() {
   int bw = 0, bh = 0;
-  base_size(frame_, bw, bh);
+  base_size(frame_, bw, bh, sharp_pixels_);
   if (bw == base_w_ && bh == base_h_) return;
   base_w_ = bw;
   base_h_ = bh;
@@ -212,7 +235,7 @@ void WindowFrontend::fit_to_desktop(bool centre) {
   SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
   const SDL_Rect room = desktop_room();
   const int scale = fitting_scale(base_w_, base_h_, usable, room);
-  warn_scale(scale, usable);
+  warn_scale(scale);
   const bool resized = base_w_ * scale != asked_w_ || base_h_ * scale != asked_h_;
   asked_w_ = base_w_ * scale;
   asked_h_ = base_h_ * scale;
@@ -233,13 +256,23 @@ void WindowFrontend::fit_to_desktop(bool centre) {
   stale_ = true;
 }
 
-void WindowFrontend::warn_scale(int scale, const SDL_Rect& usable) {
-  if (wanted_scale_ <= 0 || scale >= wanted_scale_ || warned_scale_) return;
-  warned_scale_ = true;
+// Said once the frame is known, when the scale is the one the window really takes, and
+// once for each screen size (a mode) that does not fit at the scale asked for.
+void WindowFrontend::warn_scale(int scale) {
+  if (wanted_scale_ <= 0 || scale >= wanted_scale_ || !frame_fitted_) return;
+  const std::pair<int, int> screen{base_w_, base_h_};
+  if (std::find(warned_screens_.begin(), warned_screens_.end(), screen) != warned_screens_.end()) return;
+  warned_screens_.push_back(screen);
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                      (top | left | bottom | right) != 0;
   std::fprintf(stderr,
-               "map-explorer: --scale %d does not fit the desktop (%dx%d): the window opens at scale "
-               "%d\n",
-               wanted_scale_, usable.w, usable.h, scale);
+               "map-explorer: --scale %d does not fit the desktop (%dx%d%s): the %dx%d screen shows "
+               "at scale %d\n",
+               wanted_scale_, usable.w, usable.h, framed ? " with the window's frame" : "", base_w_, base_h_,
+               scale);
 }
 
 void WindowFrontend::fit_frame() {
@@ -249,13 +282,17 @@ void WindowFrontend::fit_frame() {
   int top = 0, left = 0, bottom = 0, right = 0;
   const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
                       (top | left | bottom | right) != 0;
-  if (!framed && Clock::now() - opened_at_ < std::chrono::seconds(2)) return;
+  if (!framed && x11::has_window_manager() && Clock::now() - opened_at_ < std::chrono::seconds(2)) return;
   frame_fitted_ = true;
-  if (framed && !user_sized_ && !fullscreen_) fit_to_desktop(true);
+  if (user_sized_ || fullscreen_) return;  // the window takes no scale of its own
+  if (framed)
+    fit_to_desktop(true);  // which says what the scale comes to
+  else if (base_w_ > 0 && base_h_ > 0)
+    warn_scale(asked_w_ / base_w_);
 }
 
 void WindowFrontend::set_icon() {
-  Icon icon = find_icon(executable_dir());
+  Icon icon = window_icon();
   if (icon.width <= 0) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
                                                             icon.width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -312,11 +349,12 @@ void WindowFrontend::draw() {
   dirty_bottom_ = 0;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  dest_ = fit_screen(frame_.width, frame_.height, frame_.pixel_aspect, ow, oh);
+  dest_ = sharp_pixels_ ? sharp_screen(frame_.width, frame_.height, ow, oh)
+                        : fit_screen(frame_.width, frame_.height, frame_.pixel_aspect, ow, oh);
   int fx = 1, fy = 1;
   sharp_factors(frame_.width, frame_.height, dest_.w, dest_.h, fx, fy);
   int bw = 0, bh = 0;
-  base_size(frame_, bw, bh);
+  base_size(frame_, bw, bh, sharp_pixels_);
   shown_scale_ = std::max(1, std::min(dest_.w / std::max(bw, 1), dest_.h / std::max(bh, 1)));
 
   SDL_SetRenderTarget(renderer_, nullptr);

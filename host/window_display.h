@@ -19,9 +19,15 @@ std::string window_title(pcv::Adapter a);
 // out_w x out_h: as large as fits with the 4:3 shape kept, centred.
 SDL_Rect fit_screen(int w, int h, double pixel_aspect, int out_w, int out_h);
 
+// Where a w x h screen shows with sharp pixels: at the largest whole factor that fits,
+// its pixels square, centred with bars around; shrunk to fit, square, where even its
+// own size does not.
+SDL_Rect sharp_screen(int w, int h, int out_w, int out_h);
+
 // The picture's size in square pixels at scale 1: its width, and the height that
-// gives its monitor shape (640 x 200 -> 640 x 480, 320 x 200 -> 320 x 240).
-void base_size(const pcv::Frame& f, int& w, int& h);
+// gives its monitor shape (640 x 200 -> 640 x 480, 320 x 200 -> 320 x 240); with
+// `sharp`, its own pixels (640 x 200).
+void base_size(const pcv::Frame& f, int& w, int& h, bool sharp = false);
 
 // The whole multiple of a base_w x base_h picture the window takes in a room of
 // room_w x room_h: `wanted` (> 0) when it fits, else the largest that fits (at least 1).

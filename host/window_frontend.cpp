@@ -23,6 +23,8 @@ WindowFrontend::WindowFrontend(const pcv::Machine& m, const WindowSettings& sett
     throw NoDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   pcv::render_frame(m, work_);
   submitted_ = picture_key(m, !work_.blinking.empty());
+  program_cursor_ = submitted_.cursor;
+  sharp_pixels_ = settings.sharp;
   pending_ = work_;
   thread_ = std::thread([this, first = work_, settings]() mutable { display_main(std::move(first), settings); });
   std::unique_lock lock(mu_);
@@ -90,6 +92,7 @@ void WindowFrontend::submit(const pcv::Machine& m, bool always) {
   clock_aside.blink_phase = submitted_.blink_phase;
   const bool clock_only = !always && clock_aside == submitted_;
   submitted_ = now;
+  if (program_cursor_.exchange(now.cursor) != now.cursor) wake();  // the host pointer follows
   pcv::RowSpan changed;
   if (clock_only) {
     // Only the blink clock moved: only the rows that follow it are drawn again.
@@ -232,6 +235,7 @@ void WindowFrontend::display_main(pcv::Frame first, WindowSettings settings) {
     }
     if (lines_changed()) redraw = true;
     if (!gone_) fit_frame();
+    if (!gone_ && program_cursor_ != cursor_seen_) pointer_again();
     if (redraw && !gone_) {
       refit();
       draw();

@@ -1,7 +1,9 @@
 // The window frontend (SDL2): shows the machine's frames in a window sized to a whole
-// multiple of the picture, scaled sharply with the monitor's 4:3 shape kept, and turns
+// multiple of the picture, scaled sharply with the monitor's 4:3 shape kept (or, with
+// sharp pixels, at a whole factor of the picture's own pixels, square), and turns
 // the host's keyboard and pointer into PC keys and mouse driver input. Host keys: F11
-// full screen, F12 and Shift+F12 screenshots, Pause, Ctrl+F10 mouse grab.
+// full screen, Ctrl+F11 sharp pixels, F12 and Shift+F12 screenshots, Pause, Ctrl+F10
+// mouse grab.
 //
 // The window lives on a thread of its own (SDL's event loop, drawing, presenting), so
 // the program's thread never waits on the display: at a frame it renders the machine's
@@ -25,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/frontend_common.h"
@@ -45,6 +48,7 @@ struct NoDisplay : std::runtime_error {
 struct WindowSettings {
   int scale = 0;  // window size as a multiple of the picture; 0 = the largest that fits
   bool fullscreen = false;
+  bool sharp = false;  // sharp pixels, not the picture at 4:3
   Recorder* recorder = nullptr;  // records every input delivered, when set
 };
 
@@ -65,8 +69,9 @@ class WindowFrontend : public pcv::Frontend {
   void close();
 
   // The program ended by itself with `status`: its last screen stays up with the note
-  // "Program ended (status N) - press a key or close the window" over it, until then.
-  void show_ended(const pcv::Machine& m, int status);
+  // "Program ended (status N) - press a key or close the window" over it, until then,
+  // and above the note `last_lines` (what it last wrote, where no screen shows it).
+  void show_ended(const pcv::Machine& m, int status, const std::vector<std::string>& last_lines = {});
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -99,11 +104,12 @@ class WindowFrontend : public pcv::Frontend {
   // size is centred, else the window keeps its place as far as it fits).
   void fit_to_desktop(bool centre);
   void fit_frame();  // once the window's frame is known
-  void warn_scale(int scale, const SDL_Rect& usable);
+  void warn_scale(int scale);  // the window takes `scale` for its picture
   // Input translation (window_input.cpp).
   void handle(const SDL_Event& e);
   void queue_move(int window_x, int window_y);
   void pointer_over(int window_x, int window_y);
+  void pointer_again();  // as pointer_over, where the pointer is now
   // The host's own keys (window_host_keys.cpp).
   bool host_key(const SDL_KeyboardEvent& key);
   void toggle_fullscreen();
@@ -141,8 +147,11 @@ class WindowFrontend : public pcv::Frontend {
   std::string message_;  // a note for a moment (a screenshot's name)
   Clock::time_point message_until_{};
   std::string ended_;  // the program ended: the note until a key or a close
+  std::vector<std::string> ended_lines_;  // and the lines above it
   bool dismissed_ = false;
   std::atomic<int> shown_scale_{1};  // the window's whole scale, for Shift+F12
+  std::atomic<bool> program_cursor_{false};  // the mouse driver draws its cursor
+  std::atomic<bool> sharp_pixels_{false};     // the picture at whole factors of its own pixels
   std::atomic<uint32_t> wake_event_{0};
   // Start-up of the window's thread.
   bool started_ = false;
@@ -168,12 +177,14 @@ class WindowFrontend : public pcv::Frontend {
   bool user_sized_ = false;        // the user resized the window: no re-fit
   Clock::time_point opened_at_{};
   bool frame_fitted_ = false;  // the window manager's frame has been made room for
-  bool warned_scale_ = false;
+  std::vector<std::pair<int, int>> warned_screens_;  // the screen sizes --scale was warned of
   bool fullscreen_ = false;
   bool fullscreen_by_hand_ = false;  // no window manager: the window covers the display
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
+  int saved_base_w_ = 0, saved_base_h_ = 0;                     // and the picture it was sized for
   bool grabbed_ = false;
   bool pointer_hidden_ = false;
+  bool cursor_seen_ = false;  // program_cursor_ when the pointer was last shown or hidden
   bool gone_ = false;  // the window was destroyed from outside
   uint8_t held_ = 0;   // buttons as last queued
 };

@@ -11,11 +11,24 @@
 
 namespace host {
 
-// The host's own keys, which the program never sees: F11 full screen, F12 and
-// Shift+F12 screenshots, Ctrl+F10 the mouse grab, Pause. False for any other key.
+// The host's own keys, which the program never sees: F11 full screen, Ctrl+F11 sharp
+// pixels or the picture at 4:3, F12 and Shift+F12 screenshots, Ctrl+F10 the mouse grab,
+// Pause. False for any other key.
 bool WindowFrontend::host_key(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   const uint16_t mods = key.keysym.mod;
+  if (sym == SDLK_F11 && (mods & KMOD_CTRL) != 0) {
+    if (key.repeat != 0) return true;
+    sharp_pixels_ = !sharp_pixels_;
+    {
+      std::lock_guard lock(mu_);
+      message_ = sharp_pixels_ ? "Sharp pixels" : "The picture at 4:3";
+      message_until_ = Clock::now() + std::chrono::seconds(2);
+    }
+    refit();  // the window takes the size the picture now asks for
+    stale_ = true;
+    return true;
+  }
   if (sym == SDLK_F11) {
     if (key.repeat == 0) toggle_fullscreen();
     return true;
@@ -35,6 +48,7 @@ bool WindowFrontend::host_key(const SDL_KeyboardEvent& key) {
     grabbed_ = !grabbed_;
     SDL_SetWindowGrab(window_, grabbed_ ? SDL_TRUE : SDL_FALSE);
     set_title();
+    pointer_again();
     return true;
   }
   if (sym == SDLK_PAUSE) {
@@ -59,6 +73,8 @@ void WindowFrontend::toggle_fullscreen() {
   if (!fullscreen_) {
     SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
     SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+    saved_base_w_ = base_w_;
+    saved_base_h_ = base_h_;
     fullscreen_ = true;
     fullscreen_by_hand_ = by_hand;
     if (by_hand) {
@@ -80,6 +96,9 @@ void WindowFrontend::toggle_fullscreen() {
     SDL_SetWindowPosition(window_, saved_x_, saved_y_);
     asked_w_ = saved_w_;
     asked_h_ = saved_h_;
+    // The mode changed meanwhile: the window comes back at the size the picture now asks
+    // for (unless the user had sized it), where it was.
+    if (!user_sized_ && (base_w_ != saved_base_w_ || base_h_ != saved_base_h_)) fit_to_desktop(false);
   }
   stale_ = true;
 }
@@ -112,9 +131,10 @@ void WindowFrontend::screenshot(const pcv::Machine& m, bool as_shown, InputTime 
     pcv::Frame shot;
     pcv::render_still(m, shot);
     if (as_shown) {
-      // The monitor's shape in square pixels, at the window's whole scale.
+      // The monitor's shape in square pixels (or, with sharp pixels, the screen's own),
+      // at the window's whole scale.
       int bw = 0, bh = 0;
-      base_size(shot, bw, bh);
+      base_size(shot, bw, bh, sharp_pixels_);
       const int k = std::max(1, shown_scale_.load());
       shot = sharp_scale(shot, bw * k, bh * k);
     }

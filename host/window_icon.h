@@ -1,10 +1,10 @@
 // The program's own icon for its window: the picture the desktop entry shows, made at
-// build time from a headless run of the program (dist/), found beside the executable
-// in the build tree or where the installation puts it.
+// build time from a headless run of the program and carried in the executable, which
+// hands it over before it runs (host/main.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace host {
@@ -14,10 +14,15 @@ struct Icon {
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows from the top
 };
 
-// The icon from `exe_dir` (the folder the executable is in); empty when none is found.
-Icon find_icon(const std::string& exe_dir);
+// The window's icon from now on: `size` bytes of PNG at `png`, which stay valid for the
+// process's life. Without one the window has none.
+void set_window_icon(const uint8_t* png, std::size_t size);
 
-// The folder of the running executable; empty when it cannot be told.
-std::string executable_dir();
+// The icon set, decoded; empty when there is none or it is no PNG of an icon's size.
+Icon window_icon();
+
+// The icon the executable carries (a file the build makes).
+extern const uint8_t kWindowIconPng[];
+extern const std::size_t kWindowIconPng_size;
 
 }  // namespace host

@@ -83,16 +83,28 @@ void WindowFrontend::queue_move(int window_x, int window_y) {
   cv_.notify_all();
 }
 
-// The program draws its own cursor: the host's is hidden over the picture.
+// While the program draws its own cursor the host's is hidden over the picture, and
+// while the mouse is grabbed (the pointer is then the PC's alone); otherwise it shows,
+// or a text screen would have no pointer over it at all.
 void WindowFrontend::pointer_over(int window_x, int window_y) {
   int ww = 1, wh = 1, ow = 1, oh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   const SDL_Point p{window_x * ow / std::max(ww, 1), window_y * oh / std::max(wh, 1)};
-  const bool over = SDL_PointInRect(&p, &dest_) == SDL_TRUE;
-  if (over == pointer_hidden_) return;
-  pointer_hidden_ = over;
-  SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+  cursor_seen_ = program_cursor_;
+  const bool hide = SDL_PointInRect(&p, &dest_) == SDL_TRUE && (cursor_seen_ || grabbed_);
+  if (hide == pointer_hidden_) return;
+  pointer_hidden_ = hide;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void WindowFrontend::pointer_again() {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  if (SDL_GetMouseFocus() == window_)
+    pointer_over(x, y);
+  else
+    cursor_seen_ = program_cursor_;  // the next move decides
 }
 
 void WindowFrontend::handle(const SDL_Event& e) {

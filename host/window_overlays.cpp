@@ -7,10 +7,11 @@
 
 namespace host {
 
-void WindowFrontend::show_ended(const pcv::Machine& m, int status) {
+void WindowFrontend::show_ended(const pcv::Machine& m, int status, const std::vector<std::string>& last_lines) {
   if (closed_ || x11::window_gone()) return;
   submit(m, true);
   std::unique_lock lock(mu_);
+  ended_lines_ = last_lines;
   ended_ = "Program ended (status " + std::to_string(status) +
            ") - press a key or close the window";
   dismissed_ = false;
@@ -25,7 +26,10 @@ bool WindowFrontend::lines_changed() { return notes() != notes_shown_; }
 std::vector<std::string> WindowFrontend::notes() {
   std::vector<std::string> lines;
   std::lock_guard lock(mu_);
-  if (!ended_.empty()) lines.push_back(ended_);
+  if (!ended_.empty()) {
+    lines.insert(lines.end(), ended_lines_.begin(), ended_lines_.end());
+    lines.push_back(ended_);
+  }
   if (paused_) lines.push_back("Paused - press Pause to resume");
   if (!message_.empty()) lines.push_back(message_);
   return lines;

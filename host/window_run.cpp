@@ -20,7 +20,7 @@ namespace {
 // last console lines and its status.
 void report_end(const TranscriptWriter* transcript, int status) {
   const std::vector<std::string> lines =
-      transcript != nullptr ? transcript->last_lines(5) : std::vector<std::string>();
+      transcript != nullptr ? transcript->shown_lines(5) : std::vector<std::string>();
   std::string message = "the program ended with status " + std::to_string(status);
   if (!lines.empty()) message += "; its last console lines:";
   std::fprintf(stderr, "map-explorer: %s\n", message.c_str());
@@ -31,7 +31,7 @@ class WindowSession : public SessionFrontend {
  public:
   explicit WindowSession(const Session& s)
       : window_(std::make_unique<WindowFrontend>(
-            *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.recorder.get()})),
+            *s.machine, WindowSettings{s.options.scale, s.options.fullscreen, s.options.sharp, s.recorder.get()})),
         transcript_(s.transcript.get()),
         recorder_(s.recorder.get()),
         machine_(s.machine.get()),
@@ -48,7 +48,11 @@ class WindowSession : public SessionFrontend {
       // leaves its last screen up to be read. One that returns (ESC in the menu)
       // closes at once.
       report_end(transcript_, status);
-      window_->show_ended(m, status);
+      // Without a display adapter nothing the program wrote is on its screen: the
+      // window shows its last lines, as a text screen would.
+      const bool screenless = pcv::adapter_info(m.config().adapter).display == pcv::Display::none;
+      window_->show_ended(m, status, screenless && transcript_ != nullptr ? transcript_->last_lines(5)
+                                                                          : std::vector<std::string>());
     }
     std::lock_guard lock(mu_);  // not while a signal closes it
     display_lost_ = x11::display_lost();
@@ -105,7 +109,7 @@ std::unique_ptr<SessionFrontend> make_window(Session& s) {
         std::string(e.what()) +
         ".\nWithout a display, run headless from a script of input: "
         "map-explorer --headless SCRIPT, or the built-in tour: map-explorer --tour DIR "
-        "(see --help and docs/host.md).");
+        "(see --help and the manual page).");
   }
 }
 

@@ -10,20 +10,30 @@
 #   henon_mode4, kam_mode12h, kam_mode4); all four by default.
 # Builds mapx_bench in build/ (or $MAPX_BUILD_DIR) when missing; $MAPX_BENCH_BIN names
 # another mapx_bench to count (an earlier build, to compare). Needs valgrind.
+#
+# What the counts guard, single instructions the plotting path was shaped for (a change
+# to any of these shows here as a point's count):
+# - the world cursor (gfx/float_view.h, move_flt_cursor): each world coordinate stored
+#   beside its own conversion; stored together, the two were packed into one register
+#   for a 16-byte store, two instructions more a point;
+# - the conversion to the device (_flt_to_int): copysign's +-0.5 and two compare-selects
+#   before one truncating conversion, instead of a branch on the sign, a trunc and two
+#   range tests;
+# - the marker test (FloatPlotter::is_marker): one compare of the double against a bound
+#   below which both markers lie, instead of two compares of 64-bit patterns;
+# - the viewport test (FloatPlotter's Spans): one unsigned compare per axis;
+# - the argument words of a double (gfx/gfx.h, pack_words): one copy, a plain store;
+# - the loop's stop test (explorer/plot.cpp, points): the buttons and the two moves
+#   ORed into one test.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
-build="$(realpath -m "${MAPX_BUILD_DIR:-build}")"
 filter="${1:-.}"
 short=100000
 long=200000
 
 command -v valgrind >/dev/null || { echo "bench-instructions: valgrind is needed" >&2; exit 1; }
-bench="${MAPX_BENCH_BIN:-$build/bench/mapx_bench}"
-if [[ ! -x "$bench" ]]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPX_BENCH=ON >/dev/null
-  cmake --build "$build" -j6 --target mapx_bench
-fi
+source scripts/bench-binary.sh
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/bench-instructions.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

@@ -64,7 +64,6 @@ changelog_version="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/ma
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/map-explorer share/man/man1/map-explorer.1.gz share/applications/map-explorer.desktop \
-         share/icons/hicolor/48x48/apps/map-explorer.png share/icons/hicolor/256x256/apps/map-explorer.png \
          share/doc/map-explorer/README.md share/doc/map-explorer/docs/host.md; do
   [[ -f "$prefix/$f" ]] || fail "cmake --install left no $f"
 done
@@ -82,7 +81,9 @@ desktop-file-validate "$desktop" >"$tmp/desktop.log" 2>&1 || fail "desktop entry
 [[ ! -s "$tmp/desktop.log" ]] || fail "desktop entry: $(cat "$tmp/desktop.log")"
 grep -qx 'Exec=map-explorer' "$desktop" || fail "the desktop entry does not start map-explorer"
 grep -qx 'Icon=map-explorer' "$desktop" || fail "the desktop entry does not name the icon"
-for size in 48 256; do
+# The usual sizes, each cut from the same picture.
+for size in 16 24 32 48 64 128 256; do
+  [[ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/map-explorer.png" ]] || fail "cmake --install left no ${size}x$size icon"
   file -b "$prefix/share/icons/hicolor/${size}x${size}/apps/map-explorer.png" |
     grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" || fail "the ${size}x$size icon is no such PNG"
 done

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the explorer's web page (WebAssembly) and serves it on this machine: installs
 # what is missing, builds into build-web/ (the static folder is build-web/site; its
-# gallery's pictures are drawn by the native program, build/map-explorer, brought up to
-# date first), and serves it with python3's static server on 127.0.0.1 until stopped.
+# gallery's pictures and icons are drawn by the native build/map-explorer and icon_crop,
+# brought up to date first), and serves it with python3's static server until stopped.
 # Usage: scripts/web.sh [--port N] [--build-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,11 +26,11 @@ scripts/setup-deps.sh --web
 # The gallery's pictures are what the current program draws: the native one is brought
 # up to date first (a build of its own when there is none yet).
 [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target map-explorer
+cmake --build build -j"$(nproc)" --target map-explorer icon_crop
 # Debian's emscripten finds its node modules there.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAPX_TESTS=OFF \
-  -DMAPX_NATIVE="$PWD/build/map-explorer" >/dev/null
+  -DMAPX_NATIVE="$PWD/build/map-explorer" -DMAPX_ICON_CROP="$PWD/build/host/icon_crop" >/dev/null
 cmake --build build-web -j"$(nproc)" --target site
 echo "The page is in build-web/site ($(du -sh build-web/site | cut -f1))."
 (( serve )) || exit 0

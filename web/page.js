@@ -98,6 +98,22 @@
   });
   $('confirm-copy').addEventListener('click', () => copyText($('confirm-link').value, $('confirm-link')));
   form.addEventListener('submit', (e) => e.preventDefault());
+  // On the closed adapter list each arrow key (and typed letter) is a change of its own:
+  // a choice made by keys applies once made, by Enter or by leaving the list. A choice
+  // from the opened list, by pointer or keys, applies at once.
+  let keyedChoice = false;
+  const stepKeys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown'];
+  const chooseKeyed = () => {
+    if (!keyedChoice) return;
+    keyedChoice = false;
+    if (form.adapter.value !== opt.adapter) form.adapter.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+  form.adapter.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') chooseKeyed();
+    else if (!e.altKey && (stepKeys.includes(e.key) || (e.key.length === 1 && e.key !== ' '))) keyedChoice = true;
+  });
+  form.adapter.addEventListener('change', (e) => keyedChoice && e.stopImmediatePropagation());
+  form.adapter.addEventListener('blur', chooseKeyed);
 
   // --- Scripts in links: deflate, then base64url ----------------------------------
   function encodeScript(text) {
@@ -127,9 +143,16 @@
   }
   const linkFor = (text) => location.href.split('#')[0] + '#script=' + encodeScript(text);
 
-  let script = null, startable = true;
+  let script = null, startable = true, scriptName = '';
   const fragment = location.hash.match(/^#script=(.*)$/);
   if (fragment) {
+    // A script from a file is named by it (the file input put the name here).
+    try {
+      const from = JSON.parse(sessionStorage.getItem('map-explorer-replay') || 'null');
+      if (from && from.code === fragment[1]) scriptName = String(from.name);
+    } catch (e) {
+      // No storage: the script goes unnamed.
+    }
     try {
       script = decodeScript(fragment[1]);
     } catch (e) {
@@ -209,16 +232,55 @@
     }
   }
 
+  // Sharp pixels (square, at the largest whole factor, with bars) or the monitor's 4:3
+  // picture: ?sharp=1 or ?sharp=0 in the URL, else as last chosen.
+  const yes = (v) => ['on', '1', 'yes', 'true'].includes(v.toLowerCase());
+  let sharp = false;
+  try {
+    sharp = localStorage.getItem('map-explorer-sharp') === '1';
+  } catch (e) {
+    // No storage: the URL alone says.
+  }
+  function setSharp(on) {
+    sharp = probe.sharp = on;
+    $('sharp').setAttribute('aria-pressed', on ? 'true' : 'false');
+    try {
+      localStorage.setItem('map-explorer-sharp', on ? '1' : '0');
+    } catch (e) {
+      // No storage: the choice holds for this visit.
+    }
+    layout();
+  }
+  $('sharp').onclick = (e) => {
+    setSharp(!sharp);
+    // The URL says what is shown, so a reload or its link shows the same.
+    const q = new URLSearchParams(location.search);
+    if (sharp) q.set('sharp', '1');
+    else q.delete('sharp');
+    const search = q.toString();
+    history.replaceState(history.state, '', location.pathname + (search ? '?' + search : '') + location.hash);
+    backToScreen(e);
+  };
+
   // As the window scales: the largest whole factor of the mode's pixels that fits the
   // space in the monitor's 4:3 shape, then one smooth step to the largest such shape,
   // so every column and row shows and none is doubled where its neighbours are not.
+  // Sharp, the largest whole factor of the pixels as they are (scaled down to fit, still
+  // square, when not even one fits).
   function layout() {
     const box = $('screen').getBoundingClientRect();
     const dpr = window.devicePixelRatio || 1;
     const availW = Math.max(1, Math.floor(box.width * dpr)), availH = Math.max(1, Math.floor(box.height * dpr));
-    const ratio = shape.w * shape.aspect / shape.h;  // the screen's width over its height
-    const h = Math.max(1, Math.floor(Math.min(availH, availW / ratio)));
-    const w = Math.max(1, Math.min(availW, Math.round(h * ratio)));
+    let w, h;
+    if (sharp) {
+      const fit = Math.min(availW / shape.w, availH / shape.h), f = fit >= 1 ? Math.floor(fit) : fit;
+      w = Math.max(1, Math.floor(shape.w * f));
+      h = Math.max(1, Math.floor(shape.h * f));
+    } else {
+      const ratio = shape.w * shape.aspect / shape.h;  // the screen's width over its height
+      h = Math.max(1, Math.floor(Math.min(availH, availW / ratio)));
+      w = Math.max(1, Math.min(availW, Math.round(h * ratio)));
+    }
     const k = Math.max(1, Math.floor(Math.min(w / shape.w, h / shape.h)));
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
@@ -265,7 +327,13 @@
     },
     failed(text) {
       const m = text.match(/^script:(\d+): (.*)$/);
-      if (m) fail('The script has a fault at line ' + m[1] + ': ' + m[2] + '. The machine was not started.');
+      if (m) {
+        // The reason quotes the line, which may be any length and hold anything.
+        let reason = m[2].replace(/[\x00-\x1f\x7f]/g, '?');
+        if (reason.length > 100) reason = reason.slice(0, 100) + '…';
+        fail('The script' + (scriptName ? ' ' + scriptName : '') + ' has a fault at line ' + m[1] + ': ' +
+             reason + '. The machine was not started.');
+      }
       else fail((probe.state === 'loading' ? 'The machine could not start: ' : 'The machine stopped: ') + text);
     },
     started() {
@@ -275,6 +343,19 @@
       statusLine.textContent = script === null ? 'Running.' : 'Replaying the script…';
       canvas.focus();
       showHint();
+    },
+    // The screen in words for a screen reader: the lines (a text screen's, or what a
+    // graphics screen plots) in a live region, a line to an element so that only the
+    // lines that change are read out; the count of points beside it, not read out.
+    screenWords(lines, points) {
+      const box = $('screen-lines'), want = lines.split('\n').filter((l) => l !== '');
+      while (box.children.length > want.length) box.lastElementChild.remove();
+      want.forEach((line, i) => {
+        const el = box.children[i] || box.appendChild(document.createElement('p'));
+        if (el.textContent !== line) el.textContent = line;
+      });
+      if ($('screen-points').textContent !== points) $('screen-points').textContent = points;
+      probe.words = { lines: want, points };
     },
     // The program reads a line: the on-screen keys offer a number field meanwhile.
     lineInput(on) {
@@ -460,7 +541,9 @@
   };
   $('fullscreen').onclick = () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else $('screen').requestFullscreen().catch((e) => (statusLine.textContent = 'No full screen: ' + e.message));
+    // The screen with the on-screen keys and the number field: a phone in full screen
+    // keeps its keys.
+    else $('stage').requestFullscreen().catch((e) => (statusLine.textContent = 'No full screen: ' + e.message));
   };
   $('restart').onclick = restart;
   $('record').onclick = () => withRecord((text) =>
@@ -492,13 +575,37 @@
     const open = document.querySelector('header').classList.toggle('open');
     $('menu').setAttribute('aria-expanded', open ? 'true' : 'false');
   };
+  // A script is lines of text: a file that is none, or holds no command, is said to be
+  // so and the machine goes on; any other replays, named by its file.
   $('replay').onchange = (e) => {
     const file = e.target.files[0];
+    e.target.value = '';  // the same file chosen again is a new choice
     if (!file) return;
-    file.text().then((text) => {
-      location.hash = 'script=' + encodeScript(text);
+    file.arrayBuffer().then((buf) => {
+      const bytes = new Uint8Array(buf);
+      let text = null;
+      try {
+        text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      } catch (err) {
+        // Not UTF-8: no script.
+      }
+      let said = '';
+      if (bytes.length === 0) said = file.name + ' is empty: there is nothing to replay.';
+      else if (text === null || /[\x00-\x08\x0e-\x1f\x7f]/.test(text)) said = file.name + ' is not a script: it holds binary data, not lines of commands.';
+      else if (!text.split('\n').some((l) => l.trim() !== '' && !l.trim().startsWith('#'))) said = file.name + ' holds no command: there is nothing to replay.';
+      if (said) {
+        statusLine.textContent = said;
+        return;
+      }
+      const code = encodeScript(text);
+      try {
+        sessionStorage.setItem('map-explorer-replay', JSON.stringify({ name: file.name, code }));
+      } catch (err) {
+        // No storage: the replay goes unnamed.
+      }
+      location.hash = 'script=' + code;
       location.reload();
-    }, (err) => fail(file.name + ' cannot be read: ' + err.message));
+    }, (err) => (statusLine.textContent = file.name + ' cannot be read: ' + err.message));
   };
   // A new fragment is a new replay.
   window.addEventListener('hashchange', () => location.reload());
@@ -549,12 +656,21 @@
   }
 
   // --- Start ---------------------------------------------------------------------
+  setSharp(query.has('sharp') ? yes(query.get('sharp')) : sharp);
   if (!startable) return;
   if (location.protocol === 'file:') {
-    // The browser gives a page opened from disk no way to fetch its WebAssembly.
-    fail('This page needs a web server: opened from a file, the browser does not let it load its program. ' +
-         'Start one with scripts/web.sh, which builds the page and serves it on http://127.0.0.1:8000/, ' +
-         'or serve this folder with any static server (python3 -m http.server).');
+    // The browser gives a page opened from disk no way to fetch its WebAssembly. What
+    // works from here is the command that serves it: no control, no restart, no example
+    // link, all of which would open this message again.
+    probe.state = 'failed';
+    probe.error = 'This page needs a web server.';
+    say('<p class="fault">This page needs a web server: opened from a file, the browser does not let it ' +
+        'load its program.</p><p>Start one in the project\'s folder with</p><pre><code>scripts/web.sh</code></pre>' +
+        '<p>which builds the page and serves it on http://127.0.0.1:8000/, or serve this folder with any ' +
+        'static server:</p><pre><code>python3 -m http.server</code></pre>', true);
+    statusLine.textContent = probe.error;
+    for (const id of ['controls', 'menu', 'keys', 'examples', 'gallery']) $(id).hidden = true;
+    canvas.tabIndex = -1;  // no machine to type to
     return;
   }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {

@@ -44,6 +44,9 @@ EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double aspect, int c
 });
 EM_JS(void, page_paused, (int on), { Module.page.paused(on); });
 EM_JS(void, page_line_input, (int on), { Module.page.lineInput(on); });
+EM_JS(void, page_screen_words, (const char* lines, const char* points), {
+  Module.page.screenWords(UTF8ToString(lines), UTF8ToString(points));
+});
 // clang-format on
 
 }  // namespace
@@ -65,6 +68,22 @@ void WebFrontend::attach(pcv::Machine& m) {
     m.set_frontend(this);
   }
   present(m);
+  tell_words(m);
+}
+
+void WebFrontend::tell_words(const pcv::Machine& m) {
+  ScreenWords w = screen_words(m);
+  const bool lines = w.lines != said_.lines;
+  const auto now = std::chrono::steady_clock::now();
+  const bool points = w.points != said_.points &&
+                      (lines || w.points.empty() || now - points_said_ >= std::chrono::seconds(1));
+  if (!lines && !points) return;
+  if (lines) said_.lines = std::move(w.lines);
+  if (points) {
+    said_.points = std::move(w.points);
+    points_said_ = now;
+  }
+  page_screen_words(said_.lines.c_str(), said_.points.c_str());
 }
 
 void WebFrontend::present(const pcv::Machine& m) {
@@ -238,6 +257,7 @@ void WebFrontend::frame(pcv::Machine& m) {
       phases_known_ = 1u << phase(m);
     }
   }
+  tell_words(m);
   if (!input_.empty() || shot_due_) m.set_poll_alarm(m.input_polls() + 1);
 }
 

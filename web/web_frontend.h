@@ -19,6 +19,7 @@
 #include "pc/virtual/machine/frontend.h"
 #include "pc/virtual/machine/machine.h"
 #include "pc/virtual/render/frame.h"
+#include "web/screen_words.h"
 
 namespace web {
 
@@ -56,6 +57,9 @@ class WebFrontend : public pcv::Frontend {
   void replay_done(pcv::Machine& m);
   void screenshot(const pcv::Machine& m, host::InputTime at);
   bool replaying() const { return replay_ != nullptr; }
+  // Tells the page the screen in words when they changed (the count of points at most
+  // once a second, as it changes with every point).
+  void tell_words(const pcv::Machine& m);
   // render_frame (render_still for a screenshot), the driver's display note kept
   // during a replay.
   void render(const pcv::Machine& m, pcv::Frame& f, bool still = false) const;
@@ -95,6 +99,8 @@ class WebFrontend : public pcv::Frontend {
   static constexpr int kMinSleepMs = 16;
   bool shot_due_ = false;  // a screenshot at the program's next input poll
   uint8_t held_ = 0;
+  ScreenWords said_;  // what the page was last told
+  std::chrono::steady_clock::time_point points_said_{};
 };
 
 }  // namespace web

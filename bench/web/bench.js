@@ -132,7 +132,9 @@ async function main() {
 async function plotting(browser, url) {
   // Rounds of the two in turn: a busy machine slows either; the median ratio counts.
   const ratios = [];
-  for (let round = 1; round <= (process.env.ROUNDS || 5); round++) {
+  const rounds = Number(process.env.ROUNDS || 5);
+  if (!Number.isInteger(rounds) || rounds < 1) throw new Error(`ROUNDS wants a whole number from 1, not '${process.env.ROUNDS}'`);
+  for (let round = 1; round <= rounds; round++) {
     const nat = nativeRate();
     const web = await pageRate(browser, url);
     ratios.push(web.rate / nat);
@@ -141,6 +143,10 @@ async function plotting(browser, url) {
   }
   // The first round runs while the browser still compiles the module's optimised tier.
   const later = ratios.slice(1).sort((a, b) => a - b);
+  if (later.length === 0) {
+    console.log(`  one round only: ${ratios[0].toFixed(2)}, while the browser still compiles (target >= 0.5 from the second round)`);
+    return;
+  }
   console.log(`  first round ${ratios[0].toFixed(2)}; median of the others ${later[Math.floor(later.length / 2)].toFixed(2)} (target >= 0.5)`);
 }
 

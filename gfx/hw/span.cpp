@@ -12,7 +12,7 @@ namespace {
 
 // A masked read-modify-write of one byte of the interleaved layouts.
 void masked_byte(uint16_t seg, uint16_t off, uint8_t mask, uint8_t pattern, bool xor_mode) {
-  pc::pokeb(seg, off, merge_bits(pc::peekb(seg, off), mask, pattern, xor_mode));
+  pc::pokeb(seg, off, detail::merge_bits(pc::peekb(seg, off), mask, pattern, xor_mode));
 }
 
 // One byte of the planar layout under a bit mask (write mode 2: the colour number).
@@ -122,7 +122,7 @@ void _asm_hline(int16_t x, int16_t y, int16_t width, int colour, int16_t rows) {
   if (!xor_mode && rows > 0 && (a.layout == Layout::bit1 || a.layout == Layout::bit2)) {
     const int per_byte = a.layout == Layout::bit1 ? 8 : 4;
     if (ux % per_byte == 0 && width % per_byte == 0) {
-      const uint8_t pattern = a.layout == Layout::bit1 ? hi_res_fill(colour) : med_res_fill(colour);
+      const uint8_t pattern = a.layout == Layout::bit1 ? detail::hi_res_fill(colour) : detail::med_res_fill(colour);
       pc::fill_rows(seg, off, pattern, static_cast<uint16_t>(width / per_byte),
                     static_cast<uint16_t>(rows), row_step, wrap);
       return;
@@ -131,13 +131,13 @@ void _asm_hline(int16_t x, int16_t y, int16_t width, int colour, int16_t rows) {
   for (int16_t r = 0; r < rows; ++r) {
     switch (a.layout) {
       case Layout::bit1:
-        hline_bit1(seg, off, ux & 7, width, hi_res_fill(colour), xor_mode);
+        hline_bit1(seg, off, ux & 7, width, detail::hi_res_fill(colour), xor_mode);
         break;
       case Layout::planar:
         hline_planar(seg, off, ux & 7, width, static_cast<uint8_t>(colour), xor_mode);
         break;
       case Layout::bit2:
-        hline_bit2(seg, off, ux & 3, width, med_res_fill(colour), xor_mode);
+        hline_bit2(seg, off, ux & 3, width, detail::med_res_fill(colour), xor_mode);
         break;
       case Layout::outside:
         return;
@@ -166,7 +166,7 @@ void _asm_vline(int16_t x, int16_t y, int16_t count, int colour) {
   }
   const bool two_bit = a.layout == Layout::bit2;
   const uint8_t mask = two_bit ? $med_res_pel_mask[ux & 3] : $hi_res_pel_mask[ux & 7];
-  const uint8_t bits = two_bit ? med_res_fill(colour) : hi_res_fill(colour);
+  const uint8_t bits = two_bit ? detail::med_res_fill(colour) : detail::hi_res_fill(colour);
   const bool xor_mode = _gfx.xor_mode != 0;
   const uint16_t wrap = _gfx.bank_wrap;
   for (int16_t i = 0; i < count; ++i) {

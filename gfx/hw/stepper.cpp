@@ -65,7 +65,7 @@ void step(Pen<Bits, Planar> pen, uint16_t seg, uint8_t colour_bits, bool xor_mod
         pc::pokeb(seg, pen.off, colour_bits);
       } else {
         pc::pokeb(seg, pen.off,
-                  merge_bits(pc::peekb(seg, pen.off), pen.mask, colour_bits, xor_mode));
+                  detail::merge_bits(pc::peekb(seg, pen.off), pen.mask, colour_bits, xor_mode));
       }
     }
     if (decision < 0) {
@@ -99,12 +99,12 @@ void _asm_line(int16_t x, int16_t y, int colour, int16_t decision, int16_t strai
     case Layout::bit2:
       step(Pen<2, false>{a.offset, static_cast<uint8_t>(0xC0 >> (2 * (ux & 3))), 0,
                          _gfx.bank_wrap},
-           seg, med_res_fill(colour), xor_mode, decision, straight_step, diagonal_step,
+           seg, detail::med_res_fill(colour), xor_mode, decision, straight_step, diagonal_step,
            negative, count, y_major, style);
       break;
     case Layout::bit1:
       step(Pen<1, false>{a.offset, static_cast<uint8_t>(0x80 >> (ux & 7)), 0, _gfx.bank_wrap},
-           seg, hi_res_fill(colour), xor_mode, decision, straight_step, diagonal_step,
+           seg, detail::hi_res_fill(colour), xor_mode, decision, straight_step, diagonal_step,
            negative, count, y_major, style);
       break;
     case Layout::planar:

@@ -139,10 +139,10 @@ struct Screen {
 Screen screen_size() { return {static_cast<int16_t>(_gfx.view.pel_width), static_cast<int16_t>(_gfx.view.pel_height)}; }
 
 void set_viewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  gfx::set_get_gfx_status_val(0, 28, x1);
-  gfx::set_get_gfx_status_val(0, 29, y1);
-  gfx::set_get_gfx_status_val(0, 30, x2);
-  gfx::set_get_gfx_status_val(0, 31, y2);
+  gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_x1, x1);
+  gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_y1, y1);
+  gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_x2, x2);
+  gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_y2, y2);
 }
 
 void full_viewport() {
@@ -363,7 +363,7 @@ void case_screen_lines(Screen s) {
   // edge masks.
   for (int x = 0; x < s.w; x += 3) line(x, 1, x + 1, 4, colour_n(x / 3));
   line(0, 20, s.w - 1, 40, 6, kFilled);
-  const bool planar = _gfx.video_mode >= gfx::kFirstEgaMode;
+  const bool planar = _gfx.video_mode >= gfx::detail::kFirstEgaMode;
   const uint16_t count = planar ? 4 * 24 : 24;
   uint8_t row[4 * 24];
   gfx::_get_screen_line(16, 2, row, count);

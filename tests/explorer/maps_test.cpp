@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "explorer/map_table.h"
@@ -26,6 +27,12 @@ TEST_F(Maps, InitialParametersByBitPattern) {
   EXPECT_EQ(bits(explorer::kamangle), 0x3FF4CCCCCCCCCCCCu);
   EXPECT_EQ(bits(explorer::henon_a), bits(1.4));
   EXPECT_EQ(bits(explorer::henon_b), bits(0.3));
+  // The KAM torus' rotation at load is the angle's at load, as the functions give it.
+  const explorer::KamRotation& r = explorer::kKamRotationAtLoad;
+  EXPECT_EQ(r.angle_bits, 0x3FF4CCCCCCCCCCCCu);
+  const volatile double angle = __builtin_bit_cast(double, r.angle_bits);
+  EXPECT_EQ(bits(r.s), bits(explorer::sine(angle)));
+  EXPECT_EQ(bits(r.c), bits(explorer::cosine(angle)));
 }
 
 // Whatever a test leaves in them goes back to the values at load.
@@ -106,7 +113,7 @@ TEST_F(Maps, OrbitsBitForBit) {
 }
 
 // The maps read their parameters on every call: a new angle takes effect at once,
-// with its sine and cosine computed afresh.
+// with its sine and cosine.
 TEST_F(Maps, ParametersReadOnEveryCall) {
   explorer::kamangle = 0.5;
   double x = 0.5, y = 0.2;
@@ -117,6 +124,25 @@ TEST_F(Maps, ParametersReadOnEveryCall) {
   const double t = 0.25 - 0.2;
   EXPECT_EQ(bits(x), bits(s * t + c * 0.5));
   EXPECT_EQ(bits(y), bits(s * 0.5 - c * t));
+
+  // Whatever the angle went through before, a point takes the sine and cosine of the
+  // angle as it is now, told by its bits: -0 from +0, and a NaN from itself.
+  const double angles[] = {1.0, 0.0, -0.0, std::nan(""), std::nan(""), -std::nan("1"),
+                           0.5, 0.5, __builtin_bit_cast(double, uint64_t{0x3FF4CCCCCCCCCCCC})};
+  for (const double a : angles) {
+    SCOPED_TRACE(testing::Message() << std::hex << bits(a));
+    explorer::kamangle = a;
+    const volatile double va = a;
+    const double sa = explorer::sine(va), ca = explorer::cosine(va);
+    // From (-0, 0) x' is the sign of the sine's zero: -0 + sin(a) * 0.
+    for (const auto& [x0, y0] : {std::pair{0.5, 0.2}, std::pair{-0.0, 0.0}}) {
+      x = x0, y = y0;
+      explorer::KAMtorus(&x, &y);
+      const double t0 = (x0 * x0) - y0;
+      EXPECT_EQ(bits(x), bits(sa * t0 + ca * x0)) << x0;
+      EXPECT_EQ(bits(y), bits(sa * x0 - ca * t0)) << x0;
+    }
+  }
 
   explorer::henon_a = 2.0;
   explorer::henon_b = -1.0;

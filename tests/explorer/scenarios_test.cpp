@@ -420,6 +420,49 @@ TEST_F(OnVga, EscWhileAClickIsPending) {
   EXPECT_FALSE(m().mouse_driver.cursor_visible());
 }
 
+// What the loop tells a frontend that says the screen in words: the map only while a
+// run is under way, and every point plotted (two input polls each, the key test and
+// the mouse poll), counted while the run goes on untouched.
+TEST_F(OnVga, ThePlottedMapAndItsPointsAreTold) {
+  struct Seen {
+    explorer::MapFn map;
+    uint64_t points, polls;
+  };
+  std::vector<Seen> seen;
+  EXPECT_EQ(run("key Space\nwait 2000\nwait 3000\nkey Esc\n", plot_gingerbreadman,
+                [&](pcv::Machine& m) {
+                  seen.push_back({explorer::plotting_map(), explorer::points_plotted(), m.input_polls()});
+                }),
+            0);
+  // Seen at the Space, after each wait, at the Esc, and at the end of the script.
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[0].map, nullptr) << "at the instructions, before the run";
+  const Seen& a = seen[1];
+  const Seen& b = seen[2];
+  EXPECT_EQ(a.map, explorer::gingerbreadman);
+  EXPECT_EQ(b.map, explorer::gingerbreadman);
+  EXPECT_GT(a.points, 0u);
+  EXPECT_EQ(b.points - a.points, (b.polls - a.polls) / 2);
+  EXPECT_EQ(seen.back().map, nullptr) << "after the run";
+  EXPECT_EQ(explorer::plotting_map(), nullptr);
+
+  // A zoom clears the screen: the count starts again.
+  seen.clear();
+  boot(pcv::Adapter::vga);
+  EXPECT_EQ(run("key Space\nwait 2000\nkey z\nwait 20\nclick 300 200\nwait 20\nmouse 340 230\nwait 20\n"
+                "click 340 230\nwait 2000\nkey Esc\n",
+                plot_gingerbreadman,
+                [&](pcv::Machine& m) {
+                  seen.push_back({explorer::plotting_map(), explorer::points_plotted(), m.input_polls()});
+                }),
+            0);
+  ASSERT_GE(seen.size(), 3u);
+  const Seen& zoomed = seen[seen.size() - 3];  // after the last wait, before the Esc
+  EXPECT_EQ(zoomed.map, explorer::gingerbreadman);
+  EXPECT_GT(zoomed.points, 0u);
+  EXPECT_LE(zoomed.points, 1000u) << "the points since the zoom, of 2000 polls";
+}
+
 // A held button is one press: the loop waits for the release, so moving meanwhile
 // starts no orbit and plots nothing.
 TEST_F(OnVga, AHeldButtonIsTakenOnceAndWaitsForTheRelease) {

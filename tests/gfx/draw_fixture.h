@@ -188,9 +188,9 @@ class DrawFixture : public GfxFixture {
   void reference_box(int x1, int y1, int x2, int y2, int colour) {
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x) {
-        gfx::_begin_ega_draw();
+        gfx::detail::begin_draw_if_ega();
         gfx::_put_pel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
-        gfx::_end_ega_draw();
+        gfx::detail::end_draw_if_ega();
       }
   }
 

@@ -161,10 +161,10 @@ TEST_P(PsetFloat, ARunThroughAPlotterAsTheWords) {
       enter(GetParam());
       if (c.float_view) gfx::scale_float_view(3.0, 1.4, 1.5, 0.7, 1, -1);
       if (c.x1 != 0 || c.x2 != 0) {
-        gfx::set_get_gfx_status_val(0, 28, c.x1);
-        gfx::set_get_gfx_status_val(0, 29, c.y1);
-        gfx::set_get_gfx_status_val(0, 30, c.x2);
-        gfx::set_get_gfx_status_val(0, 31, c.y2);
+        gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_x1, c.x1);
+        gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_y1, c.y1);
+        gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_x2, c.x2);
+        gfx::set_get_gfx_status_val(gfx::kStatusWrite, gfx::status::view_y2, c.y2);
       }
       if (!c.clipping) gfx::clip_gfx(0);
       gfx::pset(-0.5, -0.25, 0x2002);  // the XOR flag set, the cursor somewhere

@@ -9,9 +9,9 @@ namespace {
 class SpanTest : public DrawFixture {
  protected:
   void hline(int16_t x, int16_t y, int16_t width, int16_t rows, int colour) {
-    gfx::_begin_ega_draw();
+    gfx::detail::begin_draw_if_ega();
     gfx::gfx_fast_hline(x, y, width, rows, colour);
-    gfx::_end_ega_draw();
+    gfx::detail::end_draw_if_ega();
   }
 };
 
@@ -104,9 +104,9 @@ TEST_F(SpanTest, XorSpansRestoreAndColourZeroChangesNothing) {
 TEST_F(SpanTest, VerticalRuns) {
   for (const ModeCase& mode : kModes) {
     enter(mode);
-    gfx::_begin_ega_draw();
+    gfx::detail::begin_draw_if_ega();
     gfx::_asm_vline(13, 3, 6, ink());
-    gfx::_end_ega_draw();
+    gfx::detail::end_draw_if_ega();
     Points want;
     for (int y = 3; y < 9; ++y) want.emplace_back(13, y);
     EXPECT_EQ(lit(0, 0, 20, 12), want) << mode.name;
@@ -140,10 +140,10 @@ TEST_F(SpanTest, PatternedRow) {
   for (const Case& c : kCases) {
     enter(kModes[c.mode]);
     const bool two = kModes[c.mode].bits == 2;
-    gfx::_begin_ega_draw();
+    gfx::detail::begin_draw_if_ega();
     gfx::_asm_pat_hline(c.x, 0, c.colour, c.span, two ? two_bit : kOneBit, 3, c.start, c.last,
                         c.first);
-    gfx::_end_ega_draw();
+    gfx::detail::end_draw_if_ega();
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(byte(static_cast<uint32_t>(i)), c.bytes[i])
           << kModes[c.mode].name << " case x " << c.x << " byte " << i;

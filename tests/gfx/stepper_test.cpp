@@ -22,10 +22,10 @@ class StepperTest : public DrawFixture, public ::testing::WithParamInterface<Mod
     enter(GetParam());
   }
   void run(const StepRun& r, int colour) {
-    gfx::_begin_ega_draw();
+    gfx::detail::begin_draw_if_ega();
     gfx::_asm_line(r.x, r.y, colour, r.decision, r.straight, r.diagonal, r.sign, r.count, r.axis,
                    r.style);
-    gfx::_end_ega_draw();
+    gfx::detail::end_draw_if_ega();
   }
   // The midpoint stepper's parameters for major and minor extents, as the line drawer
   // passes them.

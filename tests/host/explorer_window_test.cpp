@@ -104,18 +104,32 @@ TEST(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   EXPECT_LT(shot.width * shot.height - shot.count(kCyan) - shot.count(kBlack), 200);  // the mouse cursor at most
 }
 
+// The bands of rows with the host's note ink, one a line of the notes.
+int note_lines(const Capture& c) {
+  int bands = 0;
+  bool in_band = false;
+  for (int y = 0; y < c.height; ++y) {
+    const bool inked = c.count_in(0, y, c.width, 1, [](uint32_t p) { return p == kNoteInk; }) > 0;
+    bands += inked && !in_band;
+    in_band = inked;
+  }
+  return bands;
+}
+
 // A program that stops by itself leaves its last screen up with the host's note over
 // it, and says on standard error what it last wrote and its status; a key closes it.
+// Without a display adapter its last lines are in the window too, above the note.
 TEST(Window, StartUpFailureStaysReadable) {
   SKIP_WITHOUT_X();
   struct Case {
     std::vector<std::string> args;
     const char* message;
     int status;
+    int notes;  // lines over the picture
   };
   const Case cases[] = {
-      {{"--no-mouse"}, "Mouse driver not installed.", 0},
-      {{"--adapter", "none"}, "I can't get a graphics mode -- sorry!", 0},
+      {{"--no-mouse"}, "Mouse driver not installed.", 0, 1},
+      {{"--adapter", "none"}, "I can't get a graphics mode -- sorry!", 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -126,6 +140,9 @@ TEST(Window, StartUpFailureStaysReadable) {
     ASSERT_TRUE(s.wait_picture("the note over the picture", [](const Capture& p) { return p.count(kNoteInk) > 200; }));
     EXPECT_TRUE(s.running()) << "the window closed before it could be read";
     EXPECT_NE(s.err().find(c.message), std::string::npos) << s.err();
+    EXPECT_EQ(note_lines(s.capture()), c.notes);
+    // What the screen showed, not the console's raw bytes (the start-up probe's).
+    EXPECT_EQ(s.err().find_first_of("\x1b\b"), std::string::npos) << s.err();
     s.focus();
     s.key("space");
     EXPECT_EQ(s.wait(30), c.status);
@@ -252,14 +269,84 @@ TEST(Window, FullScreenAndBack) {
     }));
     s.key("F11");
     EXPECT_TRUE(s.wait_for("the window back where it was", [&] { return s.geometry() == before; }));
+    // The mode changes in full screen: back from it, the window has the size the
+    // plotting mode (640 x 480) asks for, not the menu's from before.
+    s.key("F11");
+    EXPECT_TRUE(s.wait_for("the window over the whole display again",
+                           [&] { return s.geometry() == std::array<int, 4>{0, 0, 1024, 768}; }));
+    ASSERT_TRUE(s.wait_picture("the menu in full screen", [](const Capture& c) { return c.width == 1024; }));
+    const Capture menu = s.capture();
+    s.key("1");
+    s.key("space");
+    EXPECT_TRUE(s.wait_change("the plot in full screen", menu));
+    s.key("F11");
+    EXPECT_TRUE(s.wait_size(640, 480));
+    s.key("Escape");
+    EXPECT_TRUE(s.wait_size(720, 540));
     s.key("Escape");
     EXPECT_EQ(s.wait(30), 0);
   }
 }
 
+// Sharp pixels (--sharp): the window is a whole multiple of the screen's own pixels,
+// which it shows unblended, each window pixel the screen pixel it enlarges; in full
+// screen the picture keeps its whole factor between black bars. Ctrl+F11 switches to
+// the picture at 4:3 and back, the window taking each one's size.
+TEST(Window, SharpPixelsAndThePictureAt43) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string path = dir.path().string();
+  WindowSession s(path, {"--sharp"});
+  ASSERT_FALSE(s.id().empty());
+  s.focus();
+  ASSERT_TRUE(s.wait_size(720, 400));  // 1440 x 800 is more than nine tenths of 1024 x 768
+  ASSERT_TRUE(s.wait_picture("the menu", menu_shown));
+  s.key("F12");
+  ASSERT_TRUE(s.wait_err("map-explorer: saved " + path + "/map-explorer-0001.png"));
+  const testsupport::Png own = read_png(path + "/map-explorer-0001.png");
+  ASSERT_EQ(own.width, 720);
+  ASSERT_EQ(own.height, 400);
+  // Pixels unlike the screen's own at (x0, y0) onwards (the text cursor's blink aside,
+  // the screenshot being at the blink's first phase).
+  const auto unlike_own = [&](const Capture& c, int x0, int y0) {
+    int n = 0;
+    for (int y = 0; y < own.height; ++y)
+      for (int x = 0; x < own.width; ++x) n += c.at(x0 + x, y0 + y) != own.at(x, y);
+    return n;
+  };
+  const auto note_gone = [](const Capture& c) { return c.count(kNoteInk) == 0; };
+  ASSERT_TRUE(s.wait_picture("the screen's own pixels", [&](const Capture& c) {
+    return c.width == 720 && c.height == 400 && note_gone(c) && unlike_own(c, 0, 0) < 200;
+  }));
+
+  s.key("ctrl+F11");
+  EXPECT_TRUE(s.wait_size(720, 540));  // the picture at 4:3
+  EXPECT_TRUE(s.wait_picture("the note that says so", [](const Capture& c) { return c.count(kNoteInk) > 100; }));
+  ASSERT_TRUE(s.wait_picture("the note gone", note_gone));
+  s.key("ctrl+F11");
+  EXPECT_TRUE(s.wait_size(720, 400));
+
+  s.key("F11");
+  EXPECT_TRUE(s.wait_for("the window over the whole display",
+                         [&] { return s.geometry() == std::array<int, 4>{0, 0, 1024, 768}; }));
+  // 720 x 400 once (twice would not fit), centred: bars of 152 and 184 pixels.
+  EXPECT_TRUE(s.wait_picture("the screen's own pixels between bars", [&](const Capture& c) {
+    const auto lit = [](uint32_t p) { return p != 0; };
+    return c.width == 1024 && c.height == 768 && note_gone(c) && c.count_in(0, 0, 1024, 184, lit) == 0 &&
+           c.count_in(0, 584, 1024, 184, lit) == 0 && c.count_in(0, 0, 152, 768, lit) == 0 &&
+           c.count_in(872, 0, 152, 768, lit) == 0 && unlike_own(c, 152, 184) < 200;
+  }));
+  s.key("F11");
+  EXPECT_TRUE(s.wait_size(720, 400));
+  s.key("Escape");
+  EXPECT_EQ(s.wait(30), 0);
+}
+
 // The host keys in the window: Ctrl+F10 grabs the mouse (said in the title), Pause
 // shows a note over the picture, F12 and Shift+F12 save pictures with a note and the
-// full path on standard error; the host pointer hides over the picture.
+// full path on standard error. The host pointer shows wherever the program draws no
+// cursor of its own (over the menu), hides over the picture where it does (plotting, once
+// the mouse moves) and while the mouse is grabbed.
 TEST(Window, HostKeysNotesAndPointer) {
   SKIP_WITHOUT_X();
   TempDir dir;
@@ -275,21 +362,23 @@ TEST(Window, HostKeysNotesAndPointer) {
                            [&] { return xharness::pointer_visible(s.display()) == visible; }));
   };
   s.move(300, 200);
-  pointer(false, "over the picture");
+  pointer(true, "over the menu, which has no cursor of its own");
   // Wider than 4:3: borders left and right, where the host pointer shows.
   s.xdotool("windowsize " + s.id() + " 1000 540");
   ASSERT_TRUE(s.wait_size(1000, 540));
   s.move(20, 270);
   pointer(true, "over the border");
   s.move(500, 270);
-  pointer(false, "over the picture");
+  pointer(true, "over the menu again");
   s.xdotool("windowsize " + s.id() + " 720 540");
   ASSERT_TRUE(s.wait_size(720, 540));
 
   s.key("ctrl+F10");
   EXPECT_TRUE(s.wait_title("map-explorer - VGA - mouse grabbed, Ctrl+F10 releases"));
+  pointer(false, "while the mouse is grabbed");
   s.key("ctrl+F10");
   EXPECT_TRUE(s.wait_title("map-explorer - VGA"));
+  pointer(true, "once the grab is released");
 
   auto note = [](bool shown, int ink) {
     return [shown, ink](const Capture& c) { return shown ? c.count(kNoteInk) > ink : c.count(kNoteInk) == 0; };
@@ -315,6 +404,20 @@ TEST(Window, HostKeysNotesAndPointer) {
   EXPECT_EQ(shown.height, 540);
   const std::string err = s.err();
   EXPECT_NE(err.find("map-explorer: saved " + path + "/map-explorer-0001.png"), std::string::npos) << err;
+
+  // Plotting: the program shows its cursor once the mouse moves.
+  const Capture menu = s.capture();
+  s.key("1");
+  s.key("space");
+  ASSERT_TRUE(s.wait_change("the plot", menu));
+  s.move(300, 200);
+  s.move(320, 240);
+  pointer(false, "over the plot, where the program draws its own cursor");
+  const Capture plot = s.capture();
+  s.key("Escape");
+  ASSERT_TRUE(s.wait_change("the menu again", plot));
+  s.move(300, 200);
+  pointer(true, "over the menu once more");
   s.key("Escape");
   EXPECT_EQ(s.wait(30), 0);
 }

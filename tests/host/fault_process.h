@@ -37,6 +37,7 @@ struct Spawn {
   std::string dir;                         // working folder
   std::string out = "/dev/null";           // standard output: a file, or "" to close it
   std::string err = "/dev/null";
+  std::vector<int> ignored;  // signals ignored from the start, as under nohup
 };
 
 class Process {
@@ -66,6 +67,7 @@ class Process {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int sig : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) ::signal(sig, SIG_DFL);
+    for (const int sig : s.ignored) ::signal(sig, SIG_IGN);
     std::vector<char*> argv;
     for (const std::string& a : s.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -191,23 +191,27 @@ TEST(Records, AClosedSessionReplaysToTheScreenAtTheClose) {
   }
 }
 
-// A record without its closing line was cut short: a replay says so, and a last line
-// without its end (the process killed as it wrote) is left out, never replayed as
-// something else. Scripts that are no records are read as ever.
+// A record whose last line lacks its line end was cut as it was written: a replay says
+// so, and that line is left out, never replayed as something else. Nothing else shows
+// a cut (a record without its closing line may be older than the line), and scripts
+// that are no records (a `machine` line written by hand too) are read as ever.
 TEST(Records, ACutRecordIsRecognised) {
-  const std::string head = "# map-explorer input record: replay with --headless\nmachine --adapter vga\n";
+  const std::string header = "# map-explorer input record: replay with --headless\n";
+  const std::string head = header + "machine --adapter vga\n";
   struct Case {
     std::string text;
     bool closed;
-    int unfinished;
+    int unfinished;  // also the line the warning names; 0: no warning
     size_t commands;
   };
   const Case cases[] = {
       {head + "wait 5\nkey a\nwait 7\nend\n# end of record\n", true, 0, 4},
-      {head + "wait 5\nkey a\nwait 7\n", false, 0, 3},
+      {head + "wait 5\nkey a\nwait 7\n", false, 0, 3},  // older, or cut between lines
       {head + "wait 5\nkey a\nwai", false, 5, 2},
       {head + "wait 5\nkey a\nwait 1", false, 5, 2},  // would wait 1, not 1234
+      {header + "wait 5\nkey a\nwai", false, 4, 2},   // made before the machine line
       {"wait 5\nkey a\nwait 7", false, 0, 3},         // a script written by hand
+      {"machine --adapter vga\nwait 5\nkey a", false, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -216,10 +220,13 @@ TEST(Records, ACutRecordIsRecognised) {
     EXPECT_EQ(s.unfinished_line, c.unfinished);
     EXPECT_EQ(s.commands.size(), c.commands);
     const std::string err = host::cut_record(s);
-    EXPECT_EQ(err.find("rec.txt: the record has no closing line") != std::string::npos,
-              s.has_machine && !c.closed)
-        << err;
-    EXPECT_EQ(err.find("unfinished line 5 is left out") != std::string::npos, c.unfinished == 5) << err;
+    if (c.unfinished == 0) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, "rec.txt: the record was cut short as its line " + std::to_string(c.unfinished) +
+                         " was written: that unfinished line is left out, and the replay goes up "
+                         "to the line before it");
+    }
   }
 }
 
@@ -240,6 +247,40 @@ TEST(Records, WrittenAsTheSessionGoes) {
   EXPECT_EQ(count(record, "key a\n"), 3000u);
   EXPECT_TRUE(record.ends_with("key a\n"));
   EXPECT_FALSE(host::parse_script(record, "rec.txt").closed);
+}
+
+// One program at a time writes a record or a transcript: a second is refused at the
+// start, with the reason, and leaves the first one's file as it was; a file emptied by
+// another program while written takes the next lines at its start, with no zero bytes.
+TEST(Records, OneWriterAtATime) {
+  TempDir dir;
+  const std::string path = dir.file("rec.txt");
+  {
+    host::Recorder first(path, pcv::Config{});
+    first.key({10, false}, *pcv::key_by_name("a"));
+    const std::string before = read_file(path);
+    for (const char* what : {"record", "transcript"}) {
+      try {
+        if (std::string(what) == "record")
+          host::Recorder second(path, pcv::Config{});
+        else
+          host::TranscriptWriter second(path);
+        ADD_FAILURE() << what << ": a second writer was let in";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": another program is writing this " + what +
+                                             " (the file is locked): give it another file");
+      }
+      EXPECT_EQ(read_file(path), before);
+    }
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    first.key({20, false}, *pcv::key_by_name("b"));
+    first.finish(30, false);
+  }
+  EXPECT_EQ(read_file(path), "wait 10\nkey b\n# end of record\n");
+  // Closed: the next program may write it.
+  host::Recorder again(path, pcv::Config{});
+  again.finish(0, false);
+  EXPECT_TRUE(read_file(path).ends_with("\n# end of record\n"));
 }
 
 class Collect : public pcv::TranscriptSink {

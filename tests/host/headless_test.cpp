@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,37 @@ TEST(Headless, CursorLeavesVideoMemoryUntouched) {
   EXPECT_EQ(lit(pb, 101, 102), 0);
   EXPECT_NE(lit(pb, 301, 202), 0);
   EXPECT_TRUE(pc_.rgb == std::vector<uint8_t>(pc_.rgb.size(), 0));
+}
+
+// Counts the keys it reads up to the second Enter, and says how many and what the
+// first and last were: a long type line reaches the program whole and in order.
+int count_keys() {
+  int enters = 0;
+  long n = 0;
+  int first = -1, last = -1;
+  while (enters < 2) {
+    const int c = pc::con_getch();
+    if (c == '\r') {
+      ++enters;
+      continue;
+    }
+    if (first < 0) first = c;
+    last = c;
+    ++n;
+  }
+  pc::con_printf("%ld keys, %c to %c\n", n, first, last);
+  return 0;
+}
+
+// A script line longer than a script holds at once is typed whole, as it runs, with
+// the commands around it at their places.
+TEST(Headless, ALongTypeLineIsTypedWhole) {
+  TempDir dir;
+  const std::string text = "a" + std::string(150000, 'x') + "\r" + std::string(20000, 'y') + "z";
+  const host_test::RunResult r = run_script(dir, "type " + text + "\r\nvram @/after.vram\n", count_keys);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.transcript, "170002 keys, a to z\r\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("after.vram")));
 }
 
 }  // namespace

@@ -103,6 +103,10 @@ TEST(Options, UsageNamesEveryOptionAndAdapter) {
         "--headless", "--transcript", "--record", "--help", "--version", "vga-mono", "ega-enhanced",
         "ega-mono+hercules", "hercules", "mda", "none"})
     EXPECT_NE(u.find(word), std::string::npos) << word;
+  // It points where an installed program's user finds more: no source tree there.
+  EXPECT_NE(u.find("man map-explorer"), std::string::npos);
+  EXPECT_NE(u.find("/usr/share/doc/map-explorer"), std::string::npos);
+  EXPECT_EQ(u.find("(see docs/host.md)"), std::string::npos);
 }
 
 }  // namespace

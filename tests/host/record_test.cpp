@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "explorer/menu.h"
 #include "host/demo_program.h"
 #include "host/headless_frontend.h"
 #include "host/host_input.h"
@@ -48,6 +49,9 @@ class HurriedUser : public pcv::Frontend {
     input_.deliver(m, {m.input_polls(), true});
     return next_ < steps_.size() || !input_.empty() || !m.keyboard.empty();
   }
+
+  // Every step is in the machine.
+  bool done() const { return next_ >= steps_.size() && input_.empty(); }
 
  private:
   void take() {
@@ -212,6 +216,152 @@ TEST(RecordReplay, AScreenshotInABlockReplaysAfterTheKeysReadInIt) {
   EXPECT_EQ(run_on([&](pcv::Machine& m) { replay.attach(m); }, echo).status, 0);
   const std::string dumped = host_test::read_file(dir.file("shot.vram"));
   EXPECT_TRUE(std::vector<uint8_t>(dumped.begin(), dumped.end()) == shot) << script;
+}
+
+// The explorer fed like the window feeds it, ended (a close, a signal, a lost
+// display: each throws at the program's next frame, poll or block) once all its input
+// is in.
+class EndedSession : public pcv::Frontend {
+ public:
+  enum End { at_block, at_frame, at_poll };
+  EndedSession(std::vector<Step> steps, End end, host::Recorder* r)
+      : user_(std::move(steps), r), end_(end) {}
+
+  void frame(pcv::Machine& m) override {
+    if (end_ == at_frame && ready(m)) throw host::WindowClosed{};
+    user_.frame(m);
+    watch_polls(m);
+  }
+  void input_poll(pcv::Machine& m) override {
+    if (end_ == at_poll && ready(m) && m.input_polls() >= in_at_ + 5000) throw host::WindowClosed{};
+    user_.input_poll(m);
+    watch_polls(m);
+  }
+  bool wait_input(pcv::Machine& m, int t) override {
+    if (end_ == at_block && ready(m)) throw host::WindowClosed{};
+    user_.wait_input(m, t);
+    watch_polls(m);
+    return true;  // a live user may always come back
+  }
+
+ private:
+  void watch_polls(pcv::Machine& m) const {
+    if (end_ == at_poll && user_.done()) m.set_poll_alarm(m.input_polls() + 1);
+  }
+  // All input is in and the program has had a look at it.
+  bool ready(const pcv::Machine& m) {
+    if (!user_.done()) return false;
+    if (!in_) {
+      in_ = true;
+      in_at_ = m.input_polls();
+      return false;
+    }
+    return true;
+  }
+  HurriedUser user_;
+  End end_;
+  bool in_ = false;
+  uint64_t in_at_ = 0;
+};
+
+// A replay that stops once it is far past where it should have ended.
+class Limited : public pcv::Frontend {
+ public:
+  Limited(host::HeadlessFrontend& replay, uint64_t polls) : replay_(replay), limit_(polls) {}
+  void attach(pcv::Machine& m) {
+    replay_.attach(m);
+    m.set_frontend(this);
+    clamp(m);
+  }
+  void frame(pcv::Machine& m) override { replay_.frame(m); }
+  bool wait_input(pcv::Machine& m, int t) override {
+    const bool in = replay_.wait_input(m, t);
+    clamp(m);
+    return in;
+  }
+  void input_poll(pcv::Machine& m) override {
+    if (m.input_polls() >= limit_) throw pcv::InputExhausted{};
+    replay_.input_poll(m);
+    clamp(m);
+  }
+  bool watched() const override { return false; }
+
+ private:
+  void clamp(pcv::Machine& m) const { m.set_poll_alarm(std::min(m.poll_alarm(), limit_)); }
+  host::HeadlessFrontend& replay_;
+  uint64_t limit_;
+};
+
+// The explorer, until `Ending` is thrown (then `ended`, and status 0).
+template <typename Ending>
+host::Program explorer_until(bool& ended) {
+  return [&ended] {
+    try {
+      return explorer::main();
+    } catch (const Ending&) {
+      ended = true;
+      return 0;
+    }
+  };
+}
+
+// A session ended while the program waits for a key after input in that wait (the
+// menu, a number prompt, "Press any key"), while it plots and in the zoom box: the
+// record's last wait brings a replay to the same screen, where it ends.
+TEST(RecordReplay, ASessionEndedInAnyStateReplaysToItsEnd) {
+  const auto key = [](const char* name) { return Step{Step::key, name}; };
+  const Step move{Step::move, nullptr, 200, 100};
+  struct Case {
+    const char* state;
+    std::vector<Step> steps;
+    std::vector<EndedSession::End> ends;
+  };
+  using E = EndedSession;
+  const Case cases[] = {
+      {"menu", {key("x")}, {E::at_block, E::at_frame}},
+      {"prompt with text typed", {key("2"), key("1"), key("."), key("5")}, {E::at_block, E::at_frame}},
+      {"press any key", {key("1"), move}, {E::at_block, E::at_frame}},
+      {"plotting", {key("3"), key("enter"), key("enter"), key("space")}, {E::at_poll, E::at_frame}},
+      {"zoom box",
+       {key("1"), key("space"), key("z"), move, Step{Step::buttons, nullptr, 0, 0, pcv::kLeft},
+        Step{Step::buttons, nullptr, 0, 0, 0}, Step{Step::move, nullptr, 260, 150}},
+       {E::at_poll, E::at_frame}},
+  };
+  for (const Case& c : cases) {
+    for (const E::End end : c.ends) {
+      SCOPED_TRACE(std::string(c.state) + ", ended at its next " +
+                   (end == E::at_block ? "block" : end == E::at_frame ? "frame" : "poll"));
+      host_test::TempDir dir;
+      const std::string record = dir.file("record.txt");
+      Outcome live;
+      {
+        host::Recorder recorder(record, pcv::Config{});
+        EndedSession user(c.steps, end, &recorder);
+        bool closed = false;
+        live = run_on([&](pcv::Machine& m) { m.set_frontend(&user); },
+                      explorer_until<host::WindowClosed>(closed));
+        ASSERT_TRUE(closed);
+        recorder.finish(live.polls, true);
+      }
+      const std::string text = host_test::read_file(record);
+      const host::Script script = host::parse_script(text, "record");
+      for (const host::Command& cmd : script.commands) {
+        if (cmd.op == host::Command::Op::wait) {
+          EXPECT_LE(cmd.count, live.polls + 1) << text;
+        }
+      }
+      host::HeadlessFrontend replay(script);
+      Limited limited(replay, live.polls + 100'000);
+      bool ended = false;
+      const Outcome again = run_on([&](pcv::Machine& m) { limited.attach(m); },
+                                   explorer_until<pcv::InputExhausted>(ended));
+      EXPECT_TRUE(ended && replay.ended_with_record()) << text;
+      EXPECT_EQ(again.polls, live.polls) << text;
+      // (The screen, not the console text: the library probes the console once in a
+      // process.)
+      EXPECT_TRUE(again.vram == live.vram) << text;
+    }
+  }
 }
 
 TEST(RecordReplay, KeysRecordAsScriptWords) {

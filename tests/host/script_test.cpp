@@ -4,6 +4,7 @@
 
 #include "host/headless_frontend.h"
 #include "host/recorder.h"
+#include "host/transcript_writer.h"
 #include "pc/virtual/dos/mouse_driver.h"
 
 namespace {
@@ -71,8 +72,9 @@ TEST(Script, MalformedLinesNameFileLineAndReason) {
       {"key shift+a", "s.txt:2: unknown key 'shift+a'"},
       {"type caf\xc3\xa9", "s.txt:2: cannot type the character code 195"},
       {"mouse 10", "s.txt:2: expected 'mouse X Y'"},
-      {"mouse 10 y", "s.txt:2: bad coordinate 'y'"},
-      {"click 1 99999", "s.txt:2: bad coordinate '99999'"},
+      {"mouse 10 y", "s.txt:2: bad coordinate 'y' (from -32768 to 32767)"},
+      {"click 1 99999", "s.txt:2: bad coordinate '99999' (from -32768 to 32767)"},
+      {"click 1 -32769", "s.txt:2: bad coordinate '-32769' (from -32768 to 32767)"},
       {"press", "s.txt:2: expected 'press left|right|middle'"},
       {"release both", "s.txt:2: unknown button 'both' (left, right or middle)"},
       {"wait", "s.txt:2: expected 'wait N'"},
@@ -99,7 +101,7 @@ TEST(Script, UnprintableBytesShowAsHex) {
   const std::pair<std::string, std::string> cases[] = {
       {"ju\0mp 3"s, "s\\x09.txt:1: unknown command 'ju\\x00mp'"},
       {"key \x1b[2J"s, "s\\x09.txt:1: unknown key '\\x1B[2J'"},
-      {"mouse 1 \xff"s, "s\\x09.txt:1: bad coordinate '\\xFF'"},
+      {"mouse 1 \xff"s, "s\\x09.txt:1: bad coordinate '\\xFF' (from -32768 to 32767)"},
       {"press l\x7f"s, "s\\x09.txt:1: unknown button 'l\\x7F' (left, right or middle)"},
       {"wait 5\0"s, "s\\x09.txt:1: bad poll count '5\\x00'"},
       {"vram a\0b"s, "s\\x09.txt:1: a file name cannot hold a NUL byte: 'a\\x00b'"},
@@ -115,6 +117,55 @@ TEST(Script, UnprintableBytesShowAsHex) {
   }
 }
 
+// A long word in a message is cut, with its length, and a line longer than is held at
+// once is named by its length: a megabyte of unprintable bytes gives a line of a
+// message, not megabytes of one.
+TEST(Script, LongWordsInMessagesAreCutWithTheirLength) {
+  const std::string huge(1 << 20, '\x01');
+  const std::string forty = std::string(10, '\x01');
+  std::string shown_start;
+  for (int i = 0; i < 40; ++i) shown_start += "\\x01";
+  const std::string long_word(60000, '\x01');
+  const std::pair<std::string, std::string> cases[] = {
+      {long_word, "s.txt:1: unknown command '" + shown_start + "...' (60000 bytes in all)"},
+      {"key " + long_word, "s.txt:1: unknown key '" + shown_start + "...' (60000 bytes in all)"},
+      // Longer than a script line is held at once: only a type line may be.
+      {huge, "s.txt:1: a line of 1048576 bytes: only a 'type' line may be longer than 65536 bytes"},
+      {"key " + huge, "s.txt:1: a line of 1048580 bytes: only a 'type' line may be longer than 65536 bytes"},
+      {"wait " + std::string(100, '9'),
+       "s.txt:1: bad poll count '" + std::string(40, '9') + "...' (100 bytes in all)"},
+      {"key " + forty, "s.txt:1: unknown key '" + shown_start.substr(0, 40) + "'"},
+  };
+  for (const auto& [line, why] : cases) {
+    try {
+      host::parse_script(line + "\n", "s.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const host::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), why);
+    }
+  }
+}
+
+// Console lines as a screen shows them: what backspaces, carriage returns and cursor
+// moves leave, no raw escape bytes.
+TEST(Transcript, LinesAsTheScreenShowsThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[1C\b\b\b\b    MENU", "    MENU"},  // the ANSI probe without a driver
+      {"\x1b[1CMENU", " MENU"},
+      {"abc\b\bX", "aXc"},
+      {"12345\rab", "ab345"},
+      {"a\tb", "a       b"},
+      {"\x1b[2J\x1b[1;31mred\x1b[0m", "red"},
+      {"x\x07y\x7f", "xy"},
+      {"\x1b[3Cz", "   z"},
+  };
+  for (const auto& [raw, shown] : cases) EXPECT_EQ(host::as_shown(raw), shown) << raw;
+  host::TranscriptWriter w("");
+  for (const char* line : {"\x1b[1C\b\b\b\b    MENU\r\n", "\r\n", " 1. One\r\n", "\x1b[1C\b\r\n", "End"})
+    w.take(line);  // a line at a time, as the console hands them on
+  EXPECT_EQ(w.shown_lines(5), (std::vector<std::string>{"    MENU", " 1. One", "End"}));
+}
+
 // A script parsed as it runs (a long link in the page) gives the commands, header and
 // errors of one parsed whole, one command at a time.
 TEST(Script, StreamedGivesWhatAWholeParseGives) {
@@ -126,12 +177,19 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
       "machine --adapter cga\n# a record\nkey 3\nwait 20\nkey esc\n" + std::string(host::kRecordEnd) +
           "\n",
       // Cut as it was written: the unfinished last line is left out in both.
-      "machine --adapter ega\nkey 3\nwait 20\nkey es",
+      std::string(host::kRecordHeader) + "\nmachine --adapter ega\nkey 3\nwait 20\nkey es",
       "key a\nwait 5",  // not a record: the last line counts
       "  key F1  \n\n\n# x\ntype\n",
+      // Lines longer than is held at once: a type line's characters come as it is
+      // typed (carriage returns within it are Enter, its last ones its line end), a
+      // comment is passed over, a command may be followed by any number of blanks.
+      "key a\ntype " + std::string(70000, 'x') + "\r" + std::string(9000, 'y') + "\r\r\nkey b\n",
+      "type " + std::string(65531, 'z') + "\r\r\nwait 3\n",
+      "# " + std::string(100000, '#') + "\nwait " + "7" + std::string(80000, ' ') + "\r\nkey c",
+      std::string(host::kRecordHeader) + "\nkey a\ntype " + std::string(70000, 'q'),  // cut in its type
   };
   for (const std::string& text : cases) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 80));
     const host::Script whole = host::parse_script(text, "s.txt");
     host::Script streamed = host::parse_script_streamed(text, "s.txt");
     EXPECT_TRUE(streamed.commands.empty());
@@ -147,7 +205,9 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
       ASSERT_NE(got, nullptr);
       EXPECT_EQ(got->op, want.op);
       EXPECT_EQ(got->line, want.line);
-      EXPECT_EQ(got->keys, want.keys);
+      std::vector<pcv::Key> keys = got->keys;
+      for (std::vector<pcv::Key> more; streamed.type_more(more);) keys.insert(keys.end(), more.begin(), more.end());
+      EXPECT_EQ(keys, want.keys);
       EXPECT_EQ(got->x, want.x);
       EXPECT_EQ(got->y, want.y);
       EXPECT_EQ(got->button, want.button);
@@ -159,7 +219,9 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
     EXPECT_EQ(streamed.next(at), nullptr);
   }
   // A bad line anywhere is found before anything runs, as in a whole parse.
-  for (const char* text : {"key a\nfrob\n", "key a\nmachine --adapter cga\n", "wait 1\nkey f13"}) {
+  for (const std::string& text :
+       {std::string("key a\nfrob\n"), std::string("key a\nmachine --adapter cga\n"), std::string("wait 1\nkey f13"),
+        "key a\ntype " + std::string(100000, 'x') + "\xff" + "\nkey b\n"}) {
     std::string whole, streamed;
     try {
       host::parse_script(text, "s.txt");
@@ -171,7 +233,7 @@ TEST(Script, StreamedGivesWhatAWholeParseGives) {
     } catch (const host::ScriptError& e) {
       streamed = e.what();
     }
-    EXPECT_FALSE(whole.empty()) << text;
+    EXPECT_FALSE(whole.empty()) << text.substr(0, 80);
     EXPECT_EQ(streamed, whole);
   }
 }

@@ -201,8 +201,8 @@ TEST_P(WindowFaults, TextScreenshotsMatchTheReplay) {
     ASSERT_NE(at, std::string::npos) << script;
     script.replace(at, comment.size(), "shot replay-" + std::string(name));
   }
-  write_file(dir.file("replay.txt"), script);
-  replay(dir, kExe, "replay.txt");
+  write_file(dir.file("shots.txt"), script);
+  replay(dir, kExe, "shots.txt");
   for (int i = 1; i <= kShots; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "map-explorer-%04d.png", i);
@@ -235,6 +235,46 @@ TEST_P(WindowFaults, SignalsEndTheSessionAsACloseDoes) {
       EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
       load.reset();
       EXPECT_EQ(replay(dir, kDemo, "rec.txt"), read_file(dir.file("t.txt")));
+    }
+  }
+}
+
+// A session ended while the explorer waits for a key after input in that wait (the
+// menu after a key it does not take, a number prompt with text typed), by a signal or
+// a lost display: the record's last wait brings its replay to the same end.
+TEST_P(WindowFaults, ASessionEndedInAWaitReplaysToItsEnd) {
+  Server x(GetParam());
+  ASSERT_FALSE(x.display().empty());
+  struct State {
+    const char* name;
+    const char* keys;      // typed into the window
+    const char* recorded;  // the record's last key once they are all in
+  };
+  const State states[] = {{"menu", "x", "key x"}, {"prompt with text typed", "21.5", "key 5"}};
+  for (const State& state : states) {
+    for (const bool signal : {true, false}) {
+      SCOPED_TRACE(std::string(state.name) + (signal ? ", SIGTERM" : ", window killed"));
+      TempDir dir;
+      Process p(in_window(x, dir, kExe, {"--scale", "1", "--record", "rec.txt", "--transcript", "t.txt"}));
+      const std::string id = running(x, p, dir, "ESC to exit.");
+      ASSERT_FALSE(id.empty());
+      x.xdo("type --window " + id + " --delay 50 " + state.keys);
+      ASSERT_TRUE(wait_until([&] { return read_file(dir.file("rec.txt")).find(state.recorded) != std::string::npos; }, 30));
+      // The menu shown again for its key (a prompt's echo stays in its unfinished line,
+      // which reaches the file only at the end: the key's record line stands for it).
+      if (std::string(state.name) == "menu") {
+        ASSERT_TRUE(wait_until([&] { return count(read_file(dir.file("t.txt")), "ESC to exit.") >= 2; }, 30))
+            << read_file(dir.file("t.txt"));
+      }
+      if (signal)
+        p.signal(SIGTERM);
+      else
+        x.xdo("windowkill " + id);
+      EXPECT_EQ(p.wait(30), signal ? 128 + SIGTERM : 0) << read_file(dir.file("err.txt"));
+      const std::string record = read_file(dir.file("rec.txt"));
+      EXPECT_EQ(record.find("wait 18446744073709551615"), std::string::npos) << record;
+      EXPECT_TRUE(record.ends_with("\nend\n# end of record\n")) << record;
+      EXPECT_EQ(replay(dir, kExe, "rec.txt"), read_file(dir.file("t.txt"))) << record;
     }
   }
 }
@@ -310,15 +350,19 @@ Placed placed(const Server& x, const std::string& id) {
   return p;
 }
 
-// At --scale 2 a text window (1440 x 1080) does not fit a 1080-line desktop with its
-// frame: it opens at the scale that does, frame and all on the desktop, with a warning.
-// It carries the program's icon. When the mode changes its size it stays where it is,
+// At --scale 3 neither a text window (2160 x 1620) nor a graphics one fits a 1080-line
+// desktop: each opens at the largest scale that does, frame and all on the desktop, and
+// a warning says which scale each screen takes once the frame is known (with a frame
+// text comes to scale 1, without one to scale 2; graphics to scale 2).
+// It carries the program's icon, also as a lone executable with nothing beside it. When the mode changes its size it stays where it is,
 // moved only as far as its frame needs to stay on the desktop.
 TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
   Server x(GetParam(), "1920x1080x24");
   ASSERT_FALSE(x.display().empty());
   TempDir dir;
-  Process p(in_window(x, dir, kExe, {"--scale", "2", "--transcript", "t.txt"}));
+  const std::string lone = dir.file("map-explorer");
+  std::filesystem::copy_file(kExe, lone);
+  Process p(in_window(x, dir, lone, {"--scale", "3", "--transcript", "t.txt"}));
   const std::string id = running(x, p, dir, "\n");
   ASSERT_FALSE(id.empty());
   // Settled: twice the same place and, under a manager, its frame known and the window
@@ -341,12 +385,14 @@ TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
   EXPECT_LE(at.x + at.w + at.right, 1920);
   EXPECT_LE(at.y + at.h + at.bottom, 1080);
   EXPECT_EQ(at.w * 3, at.h * 4);  // a whole multiple in the monitor's shape
-  if (GetParam()) {
-    EXPECT_EQ(at.w, 720);  // scale 2 and its frame do not fit
-    EXPECT_NE(read_file(dir.file("err.txt")).find("--scale 2 does not fit the desktop"), std::string::npos);
-  } else {
-    EXPECT_EQ(at.w, 1440);  // no frame: scale 2 fits exactly
-  }
+  const std::string text_warning =
+      GetParam() ? "map-explorer: --scale 3 does not fit the desktop (1920x1080 with the window's frame): "
+                   "the 720x540 screen shows at scale 1\n"
+                 : "map-explorer: --scale 3 does not fit the desktop (1920x1080): the 720x540 screen shows "
+                   "at scale 2\n";
+  EXPECT_EQ(at.w, GetParam() ? 720 : 1440);  // scale 2 and a frame do not fit; without one it fits exactly
+  EXPECT_TRUE(wait_until([&] { return read_file(dir.file("err.txt")) == text_warning; }, 20))
+      << read_file(dir.file("err.txt"));
   // The icon: the desktop entry's picture, 48 x 48.
   std::string icon;
   if (FILE* f = popen(("DISPLAY=" + x.display() + " timeout 10 xprop -id " + id + " _NET_WM_ICON | head -c 200").c_str(), "r")) {
@@ -377,8 +423,17 @@ TEST_P(WindowFaults, OnTheDesktopWithItsIconAndKeptInPlace) {
   EXPECT_EQ(after.y, want_y);
   EXPECT_GE(after.y - after.top, 0);
   EXPECT_LE(after.y + after.h + after.bottom, 1080);
+  const std::string graphics_warning =
+      std::string("map-explorer: --scale 3 does not fit the desktop (1920x1080") +
+      (GetParam() ? " with the window's frame" : "") + "): the 640x480 screen shows at scale 2\n";
+  EXPECT_TRUE(wait_until([&] { return read_file(dir.file("err.txt")) == text_warning + graphics_warning; }, 20))
+      << read_file(dir.file("err.txt"));
+  // Back to the menu: its screen was warned of already.
+  x.xdo("key --window " + id + " Escape");
+  EXPECT_TRUE(wait_until([&] { return placed(x, id).w == at.w; }, 20));
   x.xdo("windowclose " + id);
   EXPECT_EQ(p.wait(30), 0) << read_file(dir.file("err.txt"));
+  EXPECT_EQ(read_file(dir.file("err.txt")), text_warning + graphics_warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowFaults, testing::Bool(),

@@ -68,6 +68,33 @@ TEST(Window, ScreenFitsWithItsShapeKept) {
   }
 }
 
+// Sharp pixels: a whole factor of the screen's own pixels, square, centred with bars;
+// shrunk (square still) only where not even its own size fits.
+TEST(Window, SharpPixelsAtTheLargestWholeFactor) {
+  struct Case {
+    int w, h, out_w, out_h;
+    SDL_Rect want;
+  };
+  const Case cases[] = {
+      {720, 400, 720, 540, {0, 70, 720, 400}},      // the text window at 4:3: bars above and below
+      {720, 400, 1920, 1080, {240, 140, 1440, 800}},  // full screen: factor 2
+      {720, 400, 1440, 800, {0, 0, 1440, 800}},       // its own window at scale 2: no bars
+      {640, 200, 1024, 768, {192, 284, 640, 200}},    // 1600 across would not fit
+      {320, 200, 1024, 768, {32, 84, 960, 600}},      // factor 3
+      {720, 400, 1439, 799, {359, 199, 720, 400}},   // just under 2: factor 1 (bars) ...
+      {720, 400, 360, 400, {0, 100, 360, 200}},       // ... and below 1: shrunk, square
+  };
+  for (const Case& c : cases) {
+    const SDL_Rect r = host::sharp_screen(c.w, c.h, c.out_w, c.out_h);
+    const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
+                              std::to_string(c.out_w) + "x" + std::to_string(c.out_h);
+    EXPECT_EQ(r.x, c.want.x) << where;
+    EXPECT_EQ(r.y, c.want.y) << where;
+    EXPECT_EQ(r.w, c.want.w) << where;
+    EXPECT_EQ(r.h, c.want.h) << where;
+  }
+}
+
 TEST(Window, WholeScalesAndSharpFactors) {
   // The window's whole multiple of a 4:3 picture: asked for when it fits, else the
   // largest that does, never below 1.

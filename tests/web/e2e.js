@@ -365,7 +365,7 @@ async function main() {
       await until(page, () => document.fullscreenElement !== null, 'full screen');
       await sleep(200);
       const full = await size();
-      assert.equal(full.full, 'screen');
+      assert.equal(full.full, 'stage');
       assert.ok(await probe(page, () => document.fullscreenElement.contains(document.getElementById('canvas'))));
       // The display is 700 x 560: the largest 4:3 in it, 700 x 525.
       assert.ok(before.h < 480 && full.h === 525 && full.w === 700,
@@ -468,7 +468,7 @@ async function main() {
         await otherContext.close();
       }
     });
-    const helpers = { probe, until, open, runNative, pngPixels, enlarge, linkCode, site, root, base: () => base };
+    const helpers = { probe, until, open, runNative, pngPixels, enlarge, linkCode, site, root, work, base: () => base };
     // Each in a context of its own and waiting on conditions only: three at a time.
     const lanes = [[], [], []];
     pageChecks(helpers).forEach((c, i) => lanes[i % lanes.length].push(c));

@@ -4,6 +4,7 @@
 // e2e.js runs these with its helpers (t).
 'use strict';
 const assert = require('assert/strict');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
@@ -26,6 +27,7 @@ module.exports = (t) => {
   const text = (page, id) => probe(page, (i) => document.getElementById(i).innerText, id);
   const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   async function tap(page, selector) {
+    await probe(page, (sel) => document.querySelector(sel).scrollIntoView({ block: 'nearest' }), selector);
     const box = await (await page.$(selector)).boundingBox();
     assert.ok(box, selector + ' is shown');
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
@@ -110,7 +112,7 @@ module.exports = (t) => {
         order.push(await focused(page));
         if (order[order.length - 1] === 'canvas') break;
       }
-      assert.deepEqual(order, ['adapter', 'mouse', 'ansi', 'pace', 'pause', 'shot', 'fullscreen', 'restart',
+      assert.deepEqual(order, ['adapter', 'mouse', 'ansi', 'pace', 'pause', 'shot', 'fullscreen', 'sharp', 'restart',
                                'record', 'link', 'replay-button', 'keys-button', 'canvas']);
       assert.equal(await probe(page, () => document.getElementById('hint').hidden), true, 'no hint while the screen has focus');
       await page.keyboard.press('Tab');  // the program's key while the screen has focus
@@ -298,12 +300,17 @@ module.exports = (t) => {
       assert.ok(got.heap <= 48 << 20, `the module's memory: ${got.heap} bytes`);
     }],
 
-    ['opened from disk: the page says it needs a web server and how to start one', async (page) => {
+    ['opened from disk: the page says it needs a web server and how to start one, and offers nothing that would open this again', async (page) => {
       await page.goto('file://' + path.join(site, 'index.html'));
       await until(page, () => mapExplorer.state === 'failed', 'the message');
       const said = await text(page, 'message');
       assert.match(said, /needs a web server/);
       assert.match(said, /scripts\/web\.sh/);
+      assert.match(said, /python3 -m http\.server/);
+      // Nothing to press: every control, key and example link would load this page again.
+      const shown = await probe(page, () => Array.from(document.querySelectorAll('button, select, input, a[href], [tabindex]'))
+        .filter((e) => e.getClientRects().length > 0 && e.tabIndex >= 0).map((e) => e.id || e.name || e.tagName));
+      assert.deepEqual(shown, []);
     }],
 
     ['each gallery link ends on its picture; the README shows the same gallery', async (page) => {
@@ -371,6 +378,253 @@ module.exports = (t) => {
         assert.deepEqual(await probe(page, () => caches.keys()), [name], 'only this build\'s cache');
       } finally {
         await page.setOfflineMode(false);
+      }
+    }],
+
+    ['phones at 320, 390 and 430 px, upright and on their side: nothing overflows with every panel open; on its side the screen takes the height', async (page) => {
+      await page.browserContext().overridePermissions(t.base(), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      // Whatever shows lies inside the viewport, and the page does not scroll sideways.
+      const overflow = () => probe(page, () => {
+        const out = [];
+        if (document.documentElement.scrollWidth > innerWidth) out.push('the page is ' + document.documentElement.scrollWidth + ' px wide');
+        for (const e of document.querySelectorAll('body *')) {
+          const r = e.getBoundingClientRect();
+          if (r.width === 0 || r.height === 0 || e.closest('#screen-words')) continue;
+          if (r.left < -0.5 || r.right > innerWidth + 0.5) out.push(`${e.tagName}#${e.id} ${r.left.toFixed(1)}..${r.right.toFixed(1)}`);
+        }
+        return out;
+      });
+      for (const [w, h] of [[320, 640], [390, 844], [430, 932]]) {
+        for (const view of [{ width: w, height: h }, { width: h, height: w }]) {
+          const what = `${view.width}x${view.height}`;
+          await page.setViewport({ ...view, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+          await open(page, '');
+          await until(page, () => mapExplorer.state === 'running', 'the program');
+          await tap(page, '#keys [data-key="2"]');
+          await until(page, () => !document.getElementById('line').hidden, what + ': the number field');
+          await tap(page, '#menu');
+          await tap(page, '#link');
+          await until(page, () => !document.getElementById('linkbox').hidden, 'the link box');
+          assert.deepEqual(await overflow(), [], what + ', the controls, the keys, the number field and the link open');
+          const canvas = await probe(page, () => document.getElementById('canvas').getBoundingClientRect().toJSON());
+          if (view.width > view.height) {
+            // The screen as tall as the phone, the keys beside it.
+            assert.ok(canvas.height >= view.height - 1, `${what}: the screen ${JSON.stringify(canvas)}`);
+            const keys = await probe(page, () => document.getElementById('keys').getBoundingClientRect().toJSON());
+            assert.ok(keys.left >= canvas.right - 1 && keys.bottom <= view.height, `${what}: the keys beside it ${JSON.stringify(keys)}`);
+          }
+          await page.select('#options [name=adapter]', 'cga');
+          await until(page, () => document.getElementById('confirm').open, 'the warning');
+          assert.deepEqual(await overflow(), [], what + ', the warning open');
+          await page.click('#confirm button[value=cancel]');
+        }
+      }
+    }],
+
+    ['full screen on a phone keeps the on-screen keys and the number field, and they reach the program', async (page) => {
+      await page.setViewport(phone);
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      await tap(page, '#menu');
+      await tap(page, '#fullscreen');
+      await until(page, () => document.fullscreenElement !== null, 'full screen');
+      const inside = () => probe(page, () => ['canvas', 'keys', 'line'].map((id) => {
+        const e = document.getElementById(id), r = e.getBoundingClientRect();
+        return document.fullscreenElement.contains(e) && r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+      }));
+      await tap(page, '#keys [data-key="2"]');
+      await until(page, () => mapExplorer.lineInput && !document.getElementById('line').hidden, 'the number field');
+      assert.deepEqual(await inside(), [true, true, true], 'the screen, the keys and the number field in full screen');
+      await page.focus('#number');
+      await page.keyboard.type('1.1');
+      await tap(page, '#line button');
+      await until(page, () => !mapExplorer.lineInput, 'the line read');
+      const record = await probe(page, () => mapExplorer.record());
+      // The number field types its number as keys.
+      assert.match(record, /^key 2\n(?:.*\n)*?key 1\nkey \.\nkey 1\nkey enter$/m);
+      await probe(page, () => document.exitFullscreen());
+      await until(page, () => document.fullscreenElement === null, 'the end of full screen');
+    }],
+
+    ['the adapter list by keys: the arrows only choose; Enter, or leaving the list, restarts once with the choice', async (page) => {
+      for (const leave of ['Enter', 'Tab']) {
+        await open(page, '');
+        await until(page, () => mapExplorer.state === 'running', 'the program');
+        await probe(page, () => { window.samePage = true; });
+        await page.focus('#options [name=adapter]');
+        const choices = await probe(page, () => Array.from(document.querySelector('#options [name=adapter]').options, (o) => o.value));
+        const at = choices.indexOf('vga');
+        for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowDown');
+        const chosen = choices[Math.min(at + 3, choices.length - 1)];
+        // Each arrow gave the browser's change event: none restarted the machine.
+        await until(page, (c) => document.querySelector('#options [name=adapter]').value === c, 'the choice', 5000, chosen);
+        await probe(page, () => new Promise((r) => setTimeout(r, 300)));
+        assert.deepEqual(await probe(page, () => [window.samePage, location.search, mapExplorer.state]), [true, '', 'running'], leave);
+        const nav = page.waitForNavigation();
+        await page.keyboard.press(leave);
+        await nav;
+        assert.equal(await probe(page, () => location.search), '?adapter=' + chosen, leave);
+      }
+    }],
+
+    ['sharp pixels: a whole factor of the picture, square, with bars, from the control or ?sharp=1, and remembered', async (page) => {
+      const run = runNative('menu-sharp', menuScript, []);
+      assert.equal(run.status, 3, run.stderr);
+      const png = run.file('menu.png');
+      const size = () => probe(page, () => {
+        const c = document.getElementById('canvas');
+        return { w: c.clientWidth, h: c.clientHeight, sharp: c.classList.contains('sharp'), k: mapExplorer.scale,
+                 pressed: document.getElementById('sharp').getAttribute('aria-pressed') };
+      });
+      // 1280 x 800: the 720 x 400 menu fits once; at two device pixels a CSS pixel, twice.
+      for (const [dpr, k] of [[1, 1], [2, 2]]) {
+        await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: dpr });
+        await open(page, '?sharp=1');
+        await until(page, () => mapExplorer.state === 'running', 'the program');
+        await untilScreen(page, run.file('menu.vram'), 'the menu');
+        await probe(page, () => document.activeElement.blur());
+        assert.deepEqual(await size(), { w: 720 * k / dpr, h: 400 * k / dpr, sharp: true, k, pressed: 'true' }, `at ${dpr}`);
+        const shown = await shownAgainst(page, png);
+        // All but the text cursor, which may blink between the two (at most 9 x 2 cells of k x k).
+        assert.ok(shown.off * shown.w * shown.h <= 18 * k * k, `the native shot, each pixel a ${k} x ${k} block: ${JSON.stringify(shown)}`);
+      }
+      // Remembered without the URL saying so; the control turns it off, in the URL too.
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running' && mapExplorer.shownFrames > 0, 'the program');
+      assert.equal((await size()).pressed, 'true', 'remembered');
+      await page.click('#sharp');
+      const soft = await size();
+      assert.equal(soft.pressed, 'false');
+      assert.ok(Math.abs(soft.w * 3 - soft.h * 4) <= 8, '4:3 again: ' + JSON.stringify(soft));
+      assert.equal(await probe(page, () => location.search), '');
+      await page.click('#sharp');
+      assert.equal(await probe(page, () => location.search), '?sharp=1');
+      await open(page, '?sharp=0');
+      await until(page, () => mapExplorer.shownFrames > 0, 'the program');
+      assert.equal((await size()).pressed, 'false', '?sharp=0 in the URL');
+    }],
+
+    ['screen readers: the text screen\'s words (the menu, a prompt, what is typed) and a graphics screen\'s map, view and points are in the accessibility tree, kept current', async (page) => {
+      const cdp = await page.target().createCDPSession();
+      // The names of the accessibility tree's text in the live region.
+      const words = async () => {
+        const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+        return nodes.filter((n) => !n.ignored && n.role && n.role.value === 'StaticText').map((n) => n.name.value).join('\n');
+      };
+      const untilWords = async (re, what) => {
+        const t0 = Date.now();
+        for (let got = await words(); !re.test(got); got = await words()) {
+          if (Date.now() - t0 > 20000) assert.fail(`${what}: ${re} not in the accessibility tree:\n${got}`);
+          await probe(page, () => new Promise((r) => setTimeout(r, 50)));
+        }
+      };
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      assert.equal(await probe(page, () => document.getElementById('screen-lines').getAttribute('aria-live')), 'polite');
+      for (const line of ['MENU', '1. Gingerbreadman', '2. KAM torus', "3. Henon's strange attractor", 'Select 1,2,3 or ESC to exit.'])
+        await untilWords(new RegExp('^' + line.replace(/[.]/g, '\\.') + '$', 'm'), 'the menu');
+      await page.focus('#canvas');
+      await page.keyboard.press('2');
+      await untilWords(/^Enter angle parameter for KAM torus \(currently 1\.3\)$/m, 'the prompt');
+      await page.keyboard.type('1.1');
+      await untilWords(/^1\.1$/m, 'what is typed');
+      await page.keyboard.press('Enter');
+      await untilWords(/^Press any key to begin\.$/m, 'the instructions');
+      await page.keyboard.press('Space');
+      await untilWords(/^KAM torus, angle = 1\.1\.$/m, 'the map');
+      await untilWords(/^View: x from -1\.3 to 1\.3, y from -1\.3 to 1\.3\.$/m, 'the view');
+      await untilWords(/^[1-9]\d* points plotted\.$/m, 'the points');
+      const first = Number((await words()).match(/^(\d+) points plotted/m)[1]);
+      await until(page, (n) => /^(\d+)/.test(mapExplorer.words.points) && Number(mapExplorer.words.points.match(/^\d+/)[0]) > n,
+                  'more points', 20000, first);
+      // The menu again: its words replace the picture's.
+      await page.keyboard.press('Escape');
+      await untilWords(/^Select 1,2,3 or ESC to exit\.$/m, 'the menu again');
+      assert.doesNotMatch(await words(), /points plotted/);
+    }],
+
+    ['the screen\'s focus outline shows whole, top and bottom, on a desktop', async (page) => {
+      await page.setViewport({ width: 1280, height: 800 });
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running' && mapExplorer.shownFrames > 0, 'the program');
+      await page.focus('#canvas');
+      const r = await probe(page, () => document.getElementById('canvas').getBoundingClientRect().toJSON());
+      // The outline: 2 px, 1 px off the canvas, in #6af; looked at midway along each side.
+      const shot = await page.screenshot({ clip: { x: r.x - 4, y: r.y - 4, width: r.width + 8, height: r.height + 8 }, encoding: 'base64' });
+      const sides = await probe(page, async (b64) => {
+        const i = new Image();
+        await new Promise((ok) => { i.onload = ok; i.src = 'data:image/png;base64,' + b64; });
+        const c = Object.assign(document.createElement('canvas'), { width: i.width, height: i.height }), x = c.getContext('2d');
+        x.drawImage(i, 0, 0);
+        const blue = (px, py) => {
+          const d = x.getImageData(px, py, 1, 1).data;
+          return Math.abs(d[0] - 0x66) < 40 && Math.abs(d[1] - 0xaa) < 40 && d[2] > 200;
+        };
+        const mx = Math.floor(i.width / 2), my = Math.floor(i.height / 2);
+        return { top: blue(mx, 1), bottom: blue(mx, i.height - 2), left: blue(1, my), right: blue(i.width - 2, my) };
+      }, shot);
+      assert.deepEqual(sides, { top: true, bottom: true, left: true, right: true }, JSON.stringify(r));
+    }],
+
+    ['replay from a file: an empty file, one with no command and a binary one are named and said to be so; a fault\'s line is cut and names its file', async (page) => {
+      await open(page, '');
+      await until(page, () => mapExplorer.state === 'running', 'the program');
+      const bin = Buffer.alloc(3000);
+      for (let i = 0; i < bin.length; i++) bin[i] = (i * 73 + 11) & 255;
+      const cases = [
+        ['empty.txt', Buffer.alloc(0), /^empty\.txt is empty: there is nothing to replay\.$/],
+        ['notes.txt', Buffer.from('# only a comment\n\n   \n'), /^notes\.txt holds no command: there is nothing to replay\.$/],
+        ['picture.png', bin, /^picture\.png is not a script: it holds binary data/],
+      ];
+      for (const [name, bytes, said] of cases) {
+        const file = path.join(t.work, name);
+        fs.writeFileSync(file, bytes);
+        await (await page.$('#replay')).uploadFile(file);
+        await until(page, (n) => document.getElementById('status').innerText.startsWith(n), name + ' said', 10000, name);
+        assert.match(await text(page, 'status'), said);
+        assert.equal(await probe(page, () => mapExplorer.state), 'running', name + ': the machine goes on');
+      }
+      const long = path.join(t.work, 'long.txt');
+      fs.writeFileSync(long, 'key 3\n' + 'x'.repeat(1000) + '\n');
+      const nav = page.waitForNavigation();
+      await (await page.$('#replay')).uploadFile(long);
+      await nav;
+      // The new fragment and the reload may be two navigations: the page that stays.
+      for (const t0 = Date.now(); ;) {
+        try {
+          await until(page, () => mapExplorer.state === 'failed', 'the error');
+          break;
+        } catch (e) {
+          if (Date.now() - t0 > 20000) throw e;
+        }
+      }
+      const fault = await text(page, 'message');
+      assert.match(fault, /^The script long\.txt has a fault at line 2: /);
+      assert.ok(fault.split('\n')[0].length < 200, 'the line cut: ' + fault.length + ' characters');
+    }],
+
+    ['the manifest names PNG icons of 192 and 512 pixels, the program\'s own picture', async (page) => {
+      await open(page, '');
+      const icons = await probe(page, async () => {
+        const m = await (await fetch('manifest.webmanifest')).json();
+        return Promise.all(m.icons.filter((i) => i.type === 'image/png').map(async (i) => {
+          const img = new Image();
+          await new Promise((ok, no) => { img.onload = ok; img.onerror = no; img.src = i.src; });
+          const c = Object.assign(document.createElement('canvas'), { width: img.width, height: img.height }), x = c.getContext('2d');
+          x.drawImage(img, 0, 0);
+          const d = x.getImageData(0, 0, img.width, img.height).data;
+          let opaque = 0, clear = 0;
+          for (let k = 3; k < d.length; k += 4) (d[k] === 255 ? opaque++ : d[k] === 0 && clear++);
+          return { sizes: i.sizes, w: img.width, h: img.height, opaque: opaque > 0, clear: clear > 0 };
+        }));
+      });
+      assert.deepEqual(icons, [192, 512].map((n) => ({ sizes: `${n}x${n}`, w: n, h: n, opaque: true, clear: true })));
+      // The bytes the native program's picture makes, as the desktop icon is made.
+      const run = runNative('icon', fs.readFileSync(path.join(t.root, 'dist/icon.txt'), 'utf8'), []);
+      assert.equal(run.status, 0, run.stderr);
+      for (const n of [192, 512]) {
+        execFileSync(path.join(t.root, 'build/host/icon_crop'), ['icon-shot.png', `icon-${n}.png`, String(n)], { cwd: run.dir });
+        assert.ok(run.file(`icon-${n}.png`).equals(fs.readFileSync(path.join(site, `icon-${n}.png`))), `icon-${n}.png`);
       }
     }],
 
