@@ -160,6 +160,59 @@ TEST(EgaVgaMemory, ReadModes) {
   }
 }
 
+// A card that has been accessed already notices each register the CPU path depends on
+// when that register alone changes: every step's accesses give what a fresh card with
+// the same registers gives. Some steps set a register back, as drawing code's set-up
+// and clean-up do around every pixel.
+TEST(EgaVgaMemory, EachRegisterChangeReachesTheNextAccess) {
+  struct Step {
+    bool seq;
+    uint8_t index, value;
+  } steps[] = {
+      {false, 0, 0x0A}, {false, 1, 0x05}, {false, 5, 0x00},  // set/reset where enabled
+      {false, 2, 0x0A}, {false, 5, 0x08}, {false, 7, 0x0C},  // read mode 1: compare, don't care
+      {false, 5, 0x00}, {false, 4, 0x02}, {false, 4, 0x03},  // read map select
+      {false, 3, 0x03}, {false, 3, 0x13}, {false, 3, 0x00},  // rotate, then OR
+      {false, 5, 0x02}, {false, 5, 0x01}, {false, 5, 0x00},  // write modes 2 and 1
+      {true, 2, 0x06},  {true, 2, 0x0F},  {true, 4, 0x02},   // map mask; odd/even on
+      {false, 6, 0x07}, {false, 6, 0x05}, {true, 4, 0x06},   // chained odd/even and back
+      {false, 1, 0x00}, {true, 2, 0x09},
+  };
+  auto program = [](Card& card, const Step& st) {
+    if (st.seq)
+      card.seq(static_cast<SeqIndex>(st.index), st.value);
+    else
+      card.gc(static_cast<GcIndex>(st.index), st.value);
+  };
+  for (Adapter a : {Adapter::vga, Adapter::ega}) {
+    Card card(a);
+    card.planar();
+    card.put_planes(0x0200, kLatched);
+    card.m.read(0xA000, 0x0200);
+    for (size_t n = 0; n < std::size(steps); ++n) {
+      SCOPED_TRACE(std::string(adapter_name(a)) + " step " + std::to_string(n));
+      program(card, steps[n]);
+      Card fresh(a);
+      fresh.planar();
+      for (size_t i = 0; i <= n; ++i) program(fresh, steps[i]);
+      const auto off = static_cast<uint16_t>(0x0100 + 2 * n);
+      for (Card* c : {&card, &fresh}) {
+        c->put_planes(0x0200, kLatched);
+        c->put_planes(off, kBefore);
+        c->put_planes(static_cast<uint16_t>(off + 1), kBefore);
+      }
+      EXPECT_EQ(card.m.read(0xA000, 0x0201), fresh.m.read(0xA000, 0x0201));
+      EXPECT_EQ(card.m.read(0xA000, 0x0200), fresh.m.read(0xA000, 0x0200));
+      for (uint16_t o : {off, static_cast<uint16_t>(off + 1)}) {
+        card.m.write(0xA000, o, 0x96);
+        fresh.m.write(0xA000, o, 0x96);
+      }
+      for (uint16_t o : {off, static_cast<uint16_t>(off + 1)})
+        EXPECT_EQ(hex(card.planes_at(o)), hex(fresh.planes_at(o))) << "at " << o;
+    }
+  }
+}
+
 TEST(EgaVgaMemory, Windows) {
   struct Case {
     const char* name;

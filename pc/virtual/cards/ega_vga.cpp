@@ -48,8 +48,8 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
       seq_memory_mode::extended_memory | seq_memory_mode::odd_even_disable;
   gc_.fill(0);
   gc_[static_cast<uint8_t>(GcIndex::color_dont_care)] = 0x0F;
-  gc_[static_cast<uint8_t>(GcIndex::bit_mask)] = 0xFF;
-  gc_block_ = gc_bytes_0_7();
+  bit_mask32_ = all_planes(0xFF);
+  derived_from_ = derived_from_registers();
   attr_.fill(0);
   for (int i = 0; i < 16; ++i) attr_[i] = static_cast<uint8_t>(i);
   attr_[static_cast<uint8_t>(AttrIndex::color_plane_enable)] = 0x0F;
@@ -69,9 +69,7 @@ void EgaVga::reset(bool present, bool vga, bool mono_display, bool enhanced_disp
   dac_pending_.fill(0);
 
   derive_window();
-  derived_gc_ = ~0ull;  // no register state gives these
-  derived_seq_ = ~0u;
-  stale_ = true;
+  derived_ = ~0ull;
   sync();
 }
 
@@ -232,46 +230,6 @@ void EgaVga::derive_window() {
   const int map = (gc(GcIndex::misc) & gc_misc::memory_map) >> gc_misc::memory_map_shift;
   window_base_ = kBase[map];
   window_size_ = present_ && (misc_ & misc_output::ram_enable) ? kSize[map] : 0;
-}
-
-void EgaVga::derive(uint64_t gc, uint32_t seq) {
-  derived_gc_ = gc;
-  derived_seq_ = seq;
-  derive_planes();
-  derive_pipeline();
-}
-
-void EgaVga::derive_planes() {
-  const uint32_t enabled = spread_planes(seq(SeqIndex::map_mask));
-  if (seq(SeqIndex::memory_mode) & seq_memory_mode::odd_even_disable) {
-    plane_enable_ = {enabled, enabled};
-  } else {
-    plane_enable_ = {enabled & spread_planes(0x5), enabled & spread_planes(0xA)};
-  }
-  address_mask_ = (gc(GcIndex::misc) & gc_misc::chain_odd_even) ? kPlaneSize - 2 : kPlaneSize - 1;
-  const int map = gc(GcIndex::read_map_select) & 3;
-  if (gc(GcIndex::mode) & gc_mode::odd_even) {
-    read_shift_ = {static_cast<uint8_t>(8 * (map & 2)), static_cast<uint8_t>(8 * ((map & 2) | 1))};
-  } else {
-    read_shift_ = {static_cast<uint8_t>(8 * map), static_cast<uint8_t>(8 * map)};
-  }
-}
-
-void EgaVga::derive_pipeline() {
-  const uint8_t mode = gc(GcIndex::mode);
-  const int write_mode = mode & gc_mode::write_mode;
-  read_compare_ = (mode & gc_mode::read_compare) != 0;
-  const uint8_t rot = gc(GcIndex::data_rotate);
-  rotate_ = rot & gc_data_rotate::count;
-  const int function = (rot & gc_data_rotate::function) >> gc_data_rotate::function_shift;
-  pipeline_ = static_cast<uint8_t>(write_mode * 4 + function);
-  if (write_mode == 3 && !vga_) pipeline_ = kDropWrite;  // undefined on the EGA: no write
-  if (pipeline_ == 0 && rotate_ == 0 && gc(GcIndex::enable_set_reset) == 0) pipeline_ = kPlainWrite;
-  set_reset32_ = spread_planes(gc(GcIndex::set_reset));
-  enable_set_reset32_ = spread_planes(gc(GcIndex::enable_set_reset));
-  set_reset_enabled32_ = set_reset32_ & enable_set_reset32_;
-  compare32_ = spread_planes(gc(GcIndex::color_compare));
-  dont_care32_ = spread_planes(gc(GcIndex::color_dont_care));
 }
 
 }  // namespace pcv

@@ -8,12 +8,14 @@
 //
 // Drawing code writes the sequencer and graphics controller several times per pixel
 // (set-up, bit mask, clean-up), so a write to them is a plain store of the register and
-// a note that the derived state may be stale. What the CPU path needs from them (plane
-// enables, read plane, write pipeline, expanded masks) is derived at the next memory
-// access, and only when the registers it comes from differ from those it was last
-// derived from: a set-up and clean-up around every pixel leave them as the previous
-// pixel had them. The bit mask is used as it stands. The memory window is derived when
-// its registers are written, since the machine decodes addresses by it.
+// of its bits in one word of what the CPU path is derived from. What the CPU path needs
+// from them (plane enables, read plane, write pipeline, expanded masks) is derived at
+// the next memory access, and only when that word differs from the one it was last
+// derived from: a set-up and clean-up around every pixel leave it as the previous
+// pixel had it. The bit mask is spread to the four planes when it is written. The
+// memory window is derived when its registers are written, since the machine decodes
+// addresses by it. The derivation is inlined into the access: a call there would make
+// the compiler forget what it knows of the machine for the rest of the pixel.
 //
 // Readability follows the cards: the EGA's sequencer, graphics controller, attribute
 // controller and miscellaneous output registers are write-only (reads float to FFh) and
@@ -192,6 +194,17 @@ inline constexpr uint8_t byte_mode = 0x40;             // else word mode
 
 struct TextScreen;
 
+// The byte repeated in all four planes, and a 4-bit plane set spread to bytes.
+constexpr uint32_t all_planes(uint8_t b) { return b * 0x01010101u; }
+inline constexpr std::array<uint32_t, 16> kSpreadPlanes = [] {
+  std::array<uint32_t, 16> t{};
+  for (uint32_t n = 0; n < 16; ++n)
+    for (uint32_t p = 0; p < 4; ++p)
+      if (n & (1u << p)) t[n] |= 0xFFu << (8 * p);
+  return t;
+}();
+constexpr uint32_t spread_planes(uint8_t nibble) { return kSpreadPlanes[nibble & 0x0F]; }
+
 class EgaVga {
  public:
   static constexpr const char* kName = "ega";
@@ -252,6 +265,7 @@ class EgaVga {
     return seq_[i] & kSeqBits[i];
   }
   uint8_t gc(GcIndex r) const {
+    if (r == GcIndex::bit_mask) return static_cast<uint8_t>(bit_mask32_);
     const auto i = static_cast<uint8_t>(r);
     return gc_[i] & kGcBits[i];
   }
@@ -295,50 +309,60 @@ class EgaVga {
   // The flag is stored plainly: no other store of a run of port writes can alias it,
   // so the compiler keeps only the run's last store of it.
   [[gnu::always_inline]] void write_seq(uint8_t v) {
-    seq_[seq_index_] = v;
-    stale_ = true;
+    const uint8_t i = seq_index_;
+    seq_[i] = v;
+    if (i == static_cast<uint8_t>(SeqIndex::map_mask))
+      set_derived_from(kMapMaskShift, kSeqBits[i], v);
+    else if (i == static_cast<uint8_t>(SeqIndex::memory_mode))
+      set_derived_from(kMemoryModeShift, kSeqBits[i], v);
   }
-  // The bit mask, the register drawing loops write most, is used as it stands: its
-  // writes derive nothing and leave the derived state as it is.
+  // The bit mask, the register drawing loops write most, is kept only as it applies to
+  // the four planes: its writes leave the derived state as it is.
   [[gnu::always_inline]] void write_gc(uint8_t v) {
     const uint8_t i = gc_index_;
     if (i == static_cast<uint8_t>(GcIndex::bit_mask)) {
-      gc_[static_cast<uint8_t>(GcIndex::bit_mask)] = v;
+      bit_mask32_ = all_planes(v);
       return;
     }
     gc_[i] = v;
-    if (i < 8) {
-      const unsigned shift = std::endian::native == std::endian::little ? 8u * i : 56u - 8u * i;
-      gc_block_ = (gc_block_ & ~(uint64_t{0xFF} << shift)) | (uint64_t{v} << shift);
-    }
+    if (i < 8) set_derived_from(8u * i, kGcBits[i], v);
     if (i == static_cast<uint8_t>(GcIndex::misc)) derive_window();
-    stale_ = true;
   }
-  // Registers 0-7 as one word, the bytes of gc_ in memory order, for sync() to compare.
-  uint64_t gc_bytes_0_7() const {
-    uint64_t w;
-    std::memcpy(&w, gc_.data(), sizeof w);
+  // What the derived state is derived from, the bits the registers implement, packed in
+  // one word that each register write updates: sync() compares that word just after the
+  // port writes, and loading the registers' bytes then would wait for their stores to
+  // retire (a store forwards only to a load it covers). Graphics controller register i
+  // has byte i; the map mask and the memory mode, the sequencer registers the CPU path
+  // depends on, fill the high nibbles of bytes 0 and 1, whose registers use only their
+  // low nibbles.
+  static constexpr unsigned kMapMaskShift = 4;      // 0Fh: bits 4-7
+  static constexpr unsigned kMemoryModeShift = 11;  // 0Eh: bits 12-14
+  [[gnu::always_inline]] void set_derived_from(unsigned shift, uint8_t bits, uint8_t v) {
+    derived_from_ = (derived_from_ & ~(uint64_t{bits} << shift)) |
+                    (uint64_t{static_cast<uint8_t>(v & bits)} << shift);
+  }
+  uint64_t derived_from_registers() const {
+    uint64_t w = 0;
+    for (unsigned i = 0; i < 8; ++i) w |= uint64_t{gc(static_cast<GcIndex>(i))} << (8 * i);
+    w |= uint64_t{seq(SeqIndex::map_mask)} << kMapMaskShift;
+    w |= uint64_t{seq(SeqIndex::memory_mode)} << kMemoryModeShift;
     return w;
   }
-  // Brings the derived state up to the registers before a memory access. The registers
-  // are compared as stored: bits a register lacks can only cause a needless derivation.
+  // Brings the derived state up to the registers before a memory access: one compare,
+  // the word itself being the note that the registers changed.
   [[gnu::always_inline]] void sync() {
-    if (!stale_) return;
-    stale_ = false;
-    const uint64_t gc = gc_block_;
-    const uint32_t seq = seq_[static_cast<uint8_t>(SeqIndex::map_mask)] |
-                         uint32_t{seq_[static_cast<uint8_t>(SeqIndex::memory_mode)]} << 8;
-    if (gc != derived_gc_ || seq != derived_seq_) derive(gc, seq);
+    const uint64_t from = derived_from_;
+    if (from != derived_) [[unlikely]] derive(from);
   }
-  void derive(uint64_t gc, uint32_t seq);
+  [[gnu::always_inline]] void derive(uint64_t from);
   void write_attr(uint8_t v);
   void write_misc(uint8_t v);
   void write_dac(uint16_t port, uint8_t v);
   uint8_t read_dac(uint16_t port);
   uint8_t read_status1(uint64_t clock);
   void derive_window();
-  void derive_planes();
-  void derive_pipeline();
+  [[gnu::always_inline]] void derive_planes();
+  [[gnu::always_inline]] void derive_pipeline();
 
   template <int kFunction>
   uint32_t combine(uint32_t d) const;
@@ -388,10 +412,7 @@ class EgaVga {
                                                            0x7B, 0x0F, 0x0F, 0xFF};
   std::array<RegByte, kSeqIndices> seq_{};
   std::array<RegByte, kGcIndices> gc_{};
-  // gc_[0..7] once more, as one word written with each register: sync() compares that
-  // word just after the port writes, and loading gc_'s bytes as one word then would
-  // wait for the byte stores to retire (a store forwards only to a load it covers).
-  uint64_t gc_block_ = 0;
+  uint64_t derived_from_ = 0;
   std::array<uint8_t, kAttrRegisters> attr_{};
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint16_t crtc_port_ = vga_port::crtc_colour;
@@ -400,11 +421,8 @@ class EgaVga {
   std::array<uint8_t, 3> dac_pending_{};
 
   // Derived from the registers: the window when they are written, the rest by sync().
-  // `derived_gc_` and `derived_seq_` hold the registers the rest was derived from
-  // (graphics controller 0-7; map mask and memory mode).
-  bool stale_ = true;
-  uint64_t derived_gc_ = ~0ull;
-  uint32_t derived_seq_ = ~0u;
+  // `derived_` holds the derived_from_ word the rest was derived from.
+  uint64_t derived_ = ~0ull;  // no register state gives this: bits 15 and 7 are never set
   uint32_t window_base_ = 0xA0000, window_size_ = 0;
   uint32_t address_mask_ = kPlaneSize - 1;  // clears bit 0 in chain odd/even
   std::array<uint32_t, 2> plane_enable_{};  // map mask by address parity, packed
@@ -417,18 +435,48 @@ class EgaVga {
   uint8_t rotate_ = 0;
   uint32_t set_reset32_ = 0, set_reset_enabled32_ = 0, enable_set_reset32_ = 0;
   uint32_t compare32_ = 0, dont_care32_ = 0;
+  // The bit mask register (graphics controller 8) in all four planes, in place of gc_[8].
+  uint32_t bit_mask32_ = 0xFFFFFFFFu;
 };
 
-// The byte repeated in all four planes, and a 4-bit plane set spread to bytes.
-constexpr uint32_t all_planes(uint8_t b) { return b * 0x01010101u; }
-inline constexpr std::array<uint32_t, 16> kSpreadPlanes = [] {
-  std::array<uint32_t, 16> t{};
-  for (uint32_t n = 0; n < 16; ++n)
-    for (uint32_t p = 0; p < 4; ++p)
-      if (n & (1u << p)) t[n] |= 0xFFu << (8 * p);
-  return t;
-}();
-constexpr uint32_t spread_planes(uint8_t nibble) { return kSpreadPlanes[nibble & 0x0F]; }
+inline void EgaVga::derive(uint64_t from) {
+  derived_ = from;
+  derive_planes();
+  derive_pipeline();
+}
+
+inline void EgaVga::derive_planes() {
+  const uint32_t enabled = spread_planes(seq(SeqIndex::map_mask));
+  if (seq(SeqIndex::memory_mode) & seq_memory_mode::odd_even_disable) {
+    plane_enable_ = {enabled, enabled};
+  } else {
+    plane_enable_ = {enabled & spread_planes(0x5), enabled & spread_planes(0xA)};
+  }
+  address_mask_ = (gc(GcIndex::misc) & gc_misc::chain_odd_even) ? kPlaneSize - 2 : kPlaneSize - 1;
+  const int map = gc(GcIndex::read_map_select) & 3;
+  if (gc(GcIndex::mode) & gc_mode::odd_even) {
+    read_shift_ = {static_cast<uint8_t>(8 * (map & 2)), static_cast<uint8_t>(8 * ((map & 2) | 1))};
+  } else {
+    read_shift_ = {static_cast<uint8_t>(8 * map), static_cast<uint8_t>(8 * map)};
+  }
+}
+
+inline void EgaVga::derive_pipeline() {
+  const uint8_t mode = gc(GcIndex::mode);
+  const int write_mode = mode & gc_mode::write_mode;
+  read_compare_ = (mode & gc_mode::read_compare) != 0;
+  const uint8_t rot = gc(GcIndex::data_rotate);
+  rotate_ = rot & gc_data_rotate::count;
+  const int function = (rot & gc_data_rotate::function) >> gc_data_rotate::function_shift;
+  pipeline_ = static_cast<uint8_t>(write_mode * 4 + function);
+  if (write_mode == 3 && !vga_) pipeline_ = kDropWrite;  // undefined on the EGA: no write
+  if (pipeline_ == 0 && rotate_ == 0 && gc(GcIndex::enable_set_reset) == 0) pipeline_ = kPlainWrite;
+  set_reset32_ = spread_planes(gc(GcIndex::set_reset));
+  enable_set_reset32_ = spread_planes(gc(GcIndex::enable_set_reset));
+  set_reset_enabled32_ = set_reset32_ & enable_set_reset32_;
+  compare32_ = spread_planes(gc(GcIndex::color_compare));
+  dont_care32_ = spread_planes(gc(GcIndex::color_dont_care));
+}
 
 inline uint8_t EgaVga::mem_read(uint32_t phys) {
   sync();
@@ -456,7 +504,6 @@ inline uint32_t EgaVga::blend(uint32_t value, uint32_t mask) const {
 }
 
 inline bool EgaVga::pipeline_out(uint8_t v, uint32_t& out) const {
-  const uint32_t bit_mask32_ = all_planes(gc_[static_cast<uint8_t>(GcIndex::bit_mask)]);
   // Write mode 0: the rotated byte, or set/reset in the planes where it is enabled.
   auto mode0 = [&] {
     return (all_planes(rotated(v)) & ~enable_set_reset32_) | set_reset_enabled32_;
