@@ -31,6 +31,11 @@
 #include "pc/pc.h"
 #include "pc/virtual/machine/machine.h"
 
+// The checker runs before every store the library makes (a screen clear makes tens of
+// thousands): its own branches are not what the inputs should explore, and tracing
+// them for coverage took a third of the target's time.
+#define MAPX_UNTRACED __attribute__((no_sanitize("coverage")))
+
 namespace {
 
 pcv::Machine* g_machine = nullptr;
@@ -62,7 +67,7 @@ struct Layout {
   std::abort();
 }
 
-bool decoded(uint32_t a) {
+MAPX_UNTRACED bool decoded(uint32_t a) {
   const pcv::Machine& m = *g_machine;
   return m.ega.maps(a) || m.mono.maps(a) || m.cga.maps(a);
 }
@@ -73,7 +78,7 @@ bool decoded(uint32_t a) {
 // Hercules mode 9 without a Hercules card, a four-colour mode on a monochrome display):
 // the library sets its record up for the mode it asked for, as documented, and draws
 // into memory that may answer nothing.
-bool mode_in_force() {
+MAPX_UNTRACED bool mode_in_force() {
   const uint16_t mode = gfx::_gfx.video_mode;
   const pcv::Adapter a = g_machine->config().adapter;
   if (mode == 9) return a == pcv::Adapter::hercules || a == pcv::Adapter::ega_mono_hercules;
@@ -81,11 +86,11 @@ bool mode_in_force() {
 }
 
 // Such drawing at least stays inside the 64 KB of the record's video segment.
-bool in_video_segment(uint32_t a) { return a - (uint32_t{gfx::_gfx.video_seg} << 4) < 0x10000u; }
+MAPX_UNTRACED bool in_video_segment(uint32_t a) { return a - (uint32_t{gfx::_gfx.video_seg} << 4) < 0x10000u; }
 
 // Whether the byte at physical address a holds a pixel of the viewport, by the address
 // method of the mode in force.
-bool holds_viewport_pixel(uint32_t a) {
+MAPX_UNTRACED bool holds_viewport_pixel(uint32_t a) {
   const Layout& l = g_layout;
   if (a < l.base || a - l.base >= 0x10000) return false;
   const uint32_t off = a - l.base;
@@ -120,7 +125,7 @@ bool holds_viewport_pixel(uint32_t a) {
 
 namespace pc_checked {
 
-void before_store(uint16_t seg, uint16_t off, uint16_t count) {
+MAPX_UNTRACED void before_store(uint16_t seg, uint16_t off, uint16_t count) {
   ++g_display_changes;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t a = pcv::Machine::phys(seg, static_cast<uint16_t>(off + i));
@@ -182,6 +187,12 @@ bool layout_holds_screen() {
   }
 }
 
+// Calls after the first mode set, at most: a short program per input, since a mode set,
+// a screen clear and each comparison of the screen cost more than a drawing call (and
+// every input begins with a machine reset and a mode set), and many short inputs find
+// more than a few long ones in the same time.
+constexpr int kCalls = 16;
+
 class Sequence {
  public:
   explicit Sequence(FuzzedDataProvider& in) : in_(in) {}
@@ -192,7 +203,7 @@ class Sequence {
     // A mode first: drawing before any mode ends the program, as documented.
     set_mode(kModes[in_.ConsumeIntegralInRange<size_t>(0, std::size(kModes) - 1)]);
     if (trace) std::fprintf(stderr, "done: %s\n", g_call.c_str());
-    for (int n = 0; n < 48 && in_.remaining_bytes() > 0; ++n) {
+    for (int n = 0; n < kCalls && in_.remaining_bytes() > 0; ++n) {
       step();
       if (trace) std::fprintf(stderr, "done: %s\n", g_call.c_str());
     }
@@ -441,9 +452,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pcv::Config config;
   config.adapter = kAdapters[in.ConsumeIntegralInRange<size_t>(0, std::size(kAdapters) - 1)];
   config.ansi = in.ConsumeBool();
+  // One machine for every input, reset to a fresh one's state for each.
   static std::unique_ptr<pcv::Machine> machine;
   pcv::install(nullptr);
-  machine = std::make_unique<pcv::Machine>(config);
+  if (machine == nullptr)
+    machine = std::make_unique<pcv::Machine>(config);
+  else
+    machine->reset(config);
   g_machine = machine.get();
   pcv::install(g_machine);
   if (std::getenv("MAPX_FUZZ_TRACE"))

@@ -9,9 +9,11 @@
 // and the replay), so no input can keep it going, or hang it, for ever.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -47,13 +49,15 @@ const char* const kExplorerKeys[] = {"1", "2", "3", "z", "o", "esc", "enter", "s
                                      ".", "-", "backspace", "end", "alt+n", "a"};
 
 // The explorer's run ends at this input poll if it has not ended before.
-constexpr uint64_t kExplorerPolls = 12000;
+constexpr uint64_t kExplorerPolls = 6000;
+// Steps of input at most: each run is short (and run twice, live and replayed).
+constexpr size_t kSteps = 16;
 
 struct PollLimit {};  // thrown by a frontend at the run's last input poll
 
 std::vector<Step> steps_from(const uint8_t* data, size_t size, Program program) {
   std::vector<Step> steps;
-  for (size_t i = 0; i + 4 <= size && steps.size() < 64; i += 4) {
+  for (size_t i = 0; i + 4 <= size && steps.size() < kSteps; i += 4) {
     Step s;
     const uint8_t op = data[i];
     s.gap = static_cast<uint16_t>((data[i + 1] & 0x3F) * (op & 0x80 ? 16 : 1));
@@ -87,7 +91,7 @@ std::vector<Step> steps_from(const uint8_t* data, size_t size, Program program) 
 // The input poll count at which a run is cut. The sketch ends at its Esc, unless the
 // Esc came while the keyboard queue was full and was dropped, as a PC drops it: then it
 // waits for a key that never comes.
-constexpr uint64_t kSketchPolls = 200000;
+constexpr uint64_t kSketchPolls = 20000;  // above the longest gaps kSteps steps can ask for
 uint64_t poll_limit(Program program) {
   return program == Program::explorer ? kExplorerPolls : kSketchPolls;
 }
@@ -252,7 +256,9 @@ constexpr int kInputExhausted = -3, kCut = -4;
 template <class Attach>
 Outcome run(Program program, Attach attach) {
   if (program == Program::explorer) reset_explorer();
-  pcv::Machine m{machine_config()};
+  // One machine for every run, reset to a fresh one's state for each.
+  static pcv::Machine m{machine_config()};
+  m.reset(machine_config());
   attach(m);
   // Beside the poll limit, a frame budget: a run whose alarm is never heard again ends
   // (uncaught, as a fault) instead of plotting for ever.
@@ -291,13 +297,26 @@ std::string read_all(const std::string& path) {
   return text;
 }
 
-const std::string& record_path() {
-  static const std::string path = [] {
-    std::string p = "/tmp/mapx-fuzz-record-" + std::to_string(getpid()) + ".txt";
-    std::atexit([] { std::remove(record_path().c_str()); });
-    return p;
-  }();
-  return path;
+// The record's file: a fresh name in TMPDIR (every run its own), removed at exit. The
+// name is kept in a plain array, which no destructor ends before the exit handler reads it.
+char g_record_path[4096];
+
+const char* record_path() {
+  if (g_record_path[0] == '\0') {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string name = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/mapx-fuzz-record-XXXXXX";
+    if (name.size() >= sizeof g_record_path) fault("TMPDIR is too long for the record's file: " + name, "");
+    std::memcpy(g_record_path, name.c_str(), name.size() + 1);
+    const int fd = mkstemp(g_record_path);
+    if (fd < 0) {
+      const std::string why = std::string("cannot make the record's file ") + g_record_path + ": " + std::strerror(errno);
+      g_record_path[0] = '\0';
+      fault(why, "");
+    }
+    close(fd);
+    std::atexit([] { std::remove(g_record_path); });
+  }
+  return g_record_path;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/window_display.h"
 #include "host/window_frontend.h"
 #include "host/window_icon.h"
+#include "host/window_shown.h"
 #include "host/x11_watch.h"
 
 namespace host {
@@ -151,6 +154,8 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
   int scale = fitting_scale(base_w_, base_h_, usable, usable);
   asked_w_ = base_w_ * scale;
   asked_h_ = base_h_ * scale;
+  // SDL waits for the window to be shown, here and where a renderer makes it again.
+  std::optional<ShowGuard> shown(std::in_place, kShowSeconds);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, asked_w_,
                              asked_h_, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
@@ -168,6 +173,20 @@ bool WindowFrontend::open(const pcv::Frame& first, const WindowSettings& setting
     // The window's own frame buffer, put to the server directly.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  const bool not_shown = shown->timed_out();
+  shown.reset();
+  if (not_shown) {
+    char limit[16];
+    std::snprintf(limit, sizeof limit, "%.0f", kShowSeconds);
+    start_error_ = std::string("the display did not show the window within ") + limit +
+                   " seconds (a window manager took it in but did not map it)";
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+    return false;
   }
   SDL_RendererInfo info{};
   software_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&

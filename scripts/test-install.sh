@@ -2,15 +2,29 @@
 # The program installed like any other. `cmake --install` into a fresh prefix leaves the
 # executable, a manual page that renders without warnings and names every option, a
 # valid desktop entry with its icons, the README and the docs. The Debian package holds
-# the same files and names its run-time packages; it installs with apt-get, and the
-# installed map-explorer runs the tour, with the fonts, to the same pictures as the
-# build's own; then the package is removed again (also when a check fails). Last, the
-# DOS archive holds MAPEXP.COM and a README.TXT in DOS form.
-# Installs what it needs; as root (CI) or through sudo. The CMake build folder is
+# the same files and names its run-time packages, which this system can install; in a
+# root of its own (the package's tree, unpacked as dpkg would lay it out) its
+# map-explorer runs the tour, with the fonts, to the same pictures as the build's own.
+# Last, the DOS archive holds MAPEXP.COM and a README.TXT in DOS form.
+#
+# Nothing installed on the system is needed or changed: two checkouts can run this at
+# once. With --system (or MAPX_INSTALL_SYSTEM=1) the package is also installed
+# system-wide with apt-get, its map-explorer run the same way and the package purged
+# again (also when a check fails); one such run at a time, under a lock that a second
+# one says it waits for.
+# Installs the tools it needs; as root (CI) or through sudo. The CMake build folder is
 # build/ (or $MAPX_BUILD_DIR), built here when needed.
+# Usage: scripts/test-install.sh [--system]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath -m "${MAPX_BUILD_DIR:-build}")"
+system=${MAPX_INSTALL_SYSTEM:-0}
+for arg in "$@"; do
+  case "$arg" in
+    --system) system=1 ;;
+    *) echo "test-install: unknown option $arg (usage: scripts/test-install.sh [--system])" >&2; exit 2 ;;
+  esac
+done
 
 scripts/setup-deps.sh --package
 
@@ -19,14 +33,11 @@ sudo=""
 [[ $(id -u) -eq 0 ]] || sudo=sudo
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=600)
 installed() { dpkg-query -W -f='${Status}' map-explorer 2>/dev/null | grep -q "install ok installed"; }
-if installed; then
-  fail "the package map-explorer is installed on this machine already; this test installs" \
-       "and removes its own, so remove that first (apt-get remove map-explorer)"
-fi
 
 tmp="$(mktemp -d)"
+system_installed=0
 cleanup() {
-  if installed && ! $sudo "${apt[@]}" purge map-explorer >"$tmp/purge.log" 2>&1; then
+  if ((system_installed)) && installed && ! $sudo "${apt[@]}" purge map-explorer >"$tmp/purge.log" 2>&1; then
     echo "test-install: the package map-explorer could not be removed:" >&2
     cat "$tmp/purge.log" >&2
   fi
@@ -86,19 +97,57 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | 
 (cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >"$tmp/prefix.files"
 diff "$tmp/prefix.files" "$tmp/deb.files" >&2 || fail "the package and cmake --install hold different files"
 
-(cd "$(dirname "$deb")" && $sudo "${apt[@]}" install --no-install-recommends "./$(basename "$deb")") \
-  >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install ./$(basename "$deb") failed"; }
-[[ "$(command -v map-explorer)" == /usr/bin/map-explorer ]] || fail "map-explorer is not on the PATH"
-# Away from the build, without a display: the installed program alone.
-(cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY map-explorer --tour installed-tour >tour.log 2>&1) ||
-  fail "the installed map-explorer --tour failed: $(cat "$tmp/tour.log")"
-"$build/map-explorer" --tour "$tmp/built-tour" >/dev/null
-[[ "$(ls "$tmp/installed-tour")" == "$(ls "$tmp/built-tour")" ]] || fail "the tours wrote different pictures"
-for p in "$tmp"/built-tour/*.png; do
-  cmp -s "$p" "$tmp/installed-tour/${p##*/}" || fail "the installed program drew ${p##*/} otherwise"
+# The package's run-time dependencies can be met here: apt-get works out an install of
+# it without doing it (and without taking apt's lock, which a run beside may hold).
+apt-get -s -o Debug::NoLocking=1 --no-install-recommends install "$deb" >"$tmp/simulate.log" 2>&1 ||
+  { cat "$tmp/simulate.log" >&2; fail "apt-get cannot install $(basename "$deb") here"; }
+# Nothing runs when it is installed or removed: its tree is all there is to it.
+for script in preinst postinst prerm postrm config triggers; do
+  if dpkg-deb --ctrl-tarfile "$deb" | tar -t 2>/dev/null | grep -qx "\./$script"; then
+    fail "the package has a $script script, which its unpacked tree does not run"
+  fi
 done
-$sudo "${apt[@]}" purge map-explorer >"$tmp/purge.log" 2>&1 || { cat "$tmp/purge.log" >&2; fail "apt-get purge failed"; }
-[[ ! -e /usr/bin/map-explorer ]] || fail "removing the package left /usr/bin/map-explorer"
+
+# The tour in $2 by the installed program $1, away from the build and without a
+# display: the same pictures as the build's own.
+"$build/map-explorer" --tour "$tmp/built-tour" >/dev/null
+check_tour() {
+  local program=$1 out=$2
+  (cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY "$program" --tour "$out" >"$out.log" 2>&1) ||
+    fail "$program --tour failed: $(cat "$out.log")"
+  [[ "$(ls "$out")" == "$(ls "$tmp/built-tour")" ]] || fail "$program's tour wrote other pictures"
+  for p in "$tmp"/built-tour/*.png; do
+    cmp -s "$p" "$out/${p##*/}" || fail "$program drew ${p##*/} otherwise"
+  done
+}
+
+# The package in a root of its own.
+root="$tmp/root"
+dpkg-deb -x "$deb" "$root"
+check_tour "$root/usr/bin/map-explorer" "$tmp/unpacked-tour"
+
+# System-wide only when asked, one run at a time.
+if ((system)); then
+  lock=/var/lock/map-explorer-test-install.lock
+  [[ -w /var/lock ]] || lock=/tmp/map-explorer-test-install.lock  # shared by every run, as the system is
+  exec 9>>"$lock"
+  if ! flock -n 9; then
+    echo "test-install: waiting for another run's system-wide install check to end (it holds $lock)"
+    flock -w 1200 9 || fail "the other run held $lock for 20 minutes"
+  fi
+  if installed; then
+    fail "the package map-explorer is installed on this machine already; --system installs" \
+         "and removes its own, so remove that first (apt-get remove map-explorer)"
+  fi
+  system_installed=1
+  (cd "$(dirname "$deb")" && $sudo "${apt[@]}" install --no-install-recommends "./$(basename "$deb")") \
+    >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install ./$(basename "$deb") failed"; }
+  [[ "$(command -v map-explorer)" == /usr/bin/map-explorer ]] || fail "map-explorer is not on the PATH"
+  check_tour map-explorer "$tmp/installed-tour"
+  $sudo "${apt[@]}" purge map-explorer >"$tmp/purge.log" 2>&1 || { cat "$tmp/purge.log" >&2; fail "apt-get purge failed"; }
+  system_installed=0
+  [[ ! -e /usr/bin/map-explorer ]] || fail "removing the package left /usr/bin/map-explorer"
+fi
 
 # --- the DOS archive
 scripts/build-dos.sh "$build/dos" >/dev/null

@@ -15,6 +15,11 @@
 # server and would share the processor with them), but beside the next build: they
 # wait for what they expect, not for fixed times, so a busy processor slows them
 # without failing them.
+#
+# A test that lacks a tool or a window manager fails here, with its reason, instead of
+# skipping (MAPX_REQUIRE_TOOLS=1; CI=true does the same). The run's home, temporary
+# and download folders are in build-scratch/, so that nothing it runs writes elsewhere
+# in the user's home or in /tmp, and two checkouts tested at once share none of them.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -22,6 +27,15 @@ logs=build-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 tail_lines=60
+assertion_lines=40  # of each failed assertion, at most
+
+scratch="$PWD/build-scratch"
+rm -rf "$scratch"
+mkdir -p "$scratch/home" "$scratch/tmp"
+export HOME="$scratch/home" TMPDIR="$scratch/tmp"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
+  XDG_STATE_HOME="$HOME/.local/state" XDG_DOWNLOAD_DIR="$HOME/Downloads"
+export MAPX_REQUIRE_TOOLS=1
 
 phases=()                 # in the order they started
 declare -A result seconds # per phase: passed, failed or skipped; its time
@@ -45,6 +59,18 @@ run_logged() {
   echo "$status $(($(now) - start))" >"$logs/$name.status"
 }
 
+# Every failed assertion in a log, and every sanitizer's and page test's report line:
+# the cause of a failure, also where only the console is kept. A GoogleTest failure
+# runs from its "FILE:LINE: Failure" line to the test's result line.
+failures() {
+  awk -v max="$assertion_lines" '
+    /: Failure$/ { block = 1; n = 0 }
+    block && /^\[ +(FAILED|RUN|OK) +\]/ { block = 0; print "  |"; next }
+    block { if (n++ < max) print "  | " $0; else if (n == max + 1) print "  | ..."; next }
+    /runtime error:|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|^SUMMARY: |^FAIL / { print "  | " $0 }
+  ' "$1"
+}
+
 # Reads what a finished phase left and says so.
 finish() {
   local name=$1 status time
@@ -55,7 +81,14 @@ finish() {
     echo "test.sh: $name passed ($(duration "$time"))"
   else
     result[$name]=failed
-    echo "test.sh: $name FAILED with status $status ($(duration "$time")); the last lines of $logs/$name.log:"
+    echo "test.sh: $name FAILED with status $status ($(duration "$time"))"
+    local causes
+    causes="$(failures "$logs/$name.log")"
+    if [[ -n $causes ]]; then
+      echo "test.sh: the failed assertions and error reports in $logs/$name.log:"
+      printf '%s\n' "$causes"
+    fi
+    echo "test.sh: the last lines of $logs/$name.log:"
     tail -n "$tail_lines" "$logs/$name.log" | sed 's/^/  | /'
   fi
 }

@@ -20,15 +20,8 @@ cp "$com" "$out/dosbox/MAPEXP.COM"
 
 # A display of our own; nothing outlives this script: DOSBox is ended by its own
 # process id (run.sh records it), and it has its own time limit besides.
-display=""
-for n in $(seq 90 140); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  display=":$n"
-  break
-done
-[[ -n "$display" ]] || { echo "explorer_run: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb=""
+source "$here/dosbox/xvfb.sh"
 dosbox_job=""
 export MAPX_DOSBOX_PIDFILE="$out/dosbox.pid"
 cleanup() {
@@ -40,13 +33,13 @@ cleanup() {
     fi
     kill "$dosbox_job" 2>/dev/null || true
   fi
-  kill "$xvfb" 2>/dev/null || true
+  [[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 143' INT TERM
+start_xvfb "$out/xvfb.log"
 export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 (cd "$out/dosbox" && SDL_VIDEODRIVER=x11 "$here/dosbox/run.sh" vgaonly . MAPEXP 90 \
    > run.log 2>&1; echo $? > dosbox.rc) &
@@ -101,4 +94,6 @@ rc="$(cat "$out/dosbox/dosbox.rc" 2>/dev/null || echo none)"
 if [[ "$rc" != 0 ]]; then
   echo "explorer_run: MAPEXP on the vgaonly machine: run.sh's status $rc" >&2
   sed 's/^/  | /' "$out/dosbox/run.log" >&2 2>/dev/null || true
+  exit 1
 fi
+[[ $n -eq 3 ]] || { echo "explorer_run: DOSBox saved $((n - 1)) screenshots, not 2" >&2; exit 1; }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -88,9 +90,19 @@ void check_argument(Tally& s, Tally& c, double x) {
   check(c, x, true, explorer::cosine(x), std::cos(vx));
 }
 
+// MAPX_TRIG_SAMPLES, or the default: a count that is not a positive whole number fails
+// the test (0 when it does), rather than testing no argument.
 long samples() {
   const char* env = std::getenv("MAPX_TRIG_SAMPLES");
-  return env != nullptr && *env != '\0' ? std::atol(env) : 200000;
+  if (env == nullptr || *env == '\0') return 200000;
+  errno = 0;
+  char* end = nullptr;
+  const long n = std::strtol(env, &end, 10);
+  if (errno != 0 || end == env || *end != '\0' || n <= 0 || !std::isdigit(static_cast<unsigned char>(*env))) {
+    ADD_FAILURE() << "MAPX_TRIG_SAMPLES=" << env << " is not a positive whole number of arguments";
+    return 0;
+  }
+  return n;
 }
 
 TEST(Trig, RandomAnglesCorrectlyRounded) {
@@ -108,7 +120,7 @@ TEST(Trig, RandomAnglesCorrectlyRounded) {
 TEST(Trig, AllMagnitudesCorrectlyRounded) {
   std::mt19937_64 rng(7);
   Tally s, c;
-  const long n = samples() / 4;
+  const long n = (samples() + 3) / 4;  // at least one for any positive count
   for (long i = 0; i < n; ++i) {
     const uint64_t exponent = 1023 - 30 + rng() % (30 + 1024);
     const uint64_t b = (rng() & 0x800FFFFFFFFFFFFFu) | (exponent << 52);

@@ -3,14 +3,16 @@
 // helpers.
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "draw_fixture.h"
 #include "gfx/float_view.h"
 #include "gfx/line.h"
 #include "host/png_writer.h"
 #include "pc/virtual/render/frame.h"
+#include "support/files.h"
 
 namespace gfxtest {
 namespace {
@@ -184,7 +186,7 @@ TEST_P(LineTest, BadBoxOptionIsReported) {
   EXPECT_EQ(snapshot(), before);
 }
 
-// The documentation picture of each layout (written to <build>/pictures/<mode>.png): a fan
+// The documentation picture of each layout (docs/pictures/<mode>.png): a fan
 // of lines at many slopes clipped to an inner viewport, filled boxes, outlines, a styled
 // outline and exclusive-or overlaps.
 TEST_P(LineTest, TestPatternPicture) {
@@ -225,9 +227,20 @@ TEST_P(LineTest, TestPatternPicture) {
   pcv::render_screen(m(), frame);
   EXPECT_EQ(frame.width, w);
   EXPECT_EQ(frame.height, h);
-  const std::string dir = std::string(MAPX_BINARY_DIR) + "/pictures";
-  std::filesystem::create_directories(dir);
-  host::write_png(dir + "/" + GetParam().name + ".png", frame);
+  // The picture as written, byte for byte the documentation's. MAPX_UPDATE_PICTURES=1
+  // writes it there instead, after a change that is meant to show.
+  const std::string docs = std::string(MAPX_SOURCE_DIR) + "/docs/pictures/" + GetParam().name + ".png";
+  if (std::getenv("MAPX_UPDATE_PICTURES") != nullptr) {
+    host::write_png(docs, frame);
+    return;
+  }
+  testsupport::TempDir dir;
+  const std::string written = dir.file(std::string(GetParam().name) + ".png");
+  host::write_png(written, frame);
+  const std::vector<uint8_t> expected = testsupport::read_bytes(docs);
+  ASSERT_FALSE(expected.empty()) << "no picture " << docs;
+  EXPECT_TRUE(testsupport::read_bytes(written) == expected)
+      << "the picture differs from " << docs << " (MAPX_UPDATE_PICTURES=1 writes it there)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LineTest, ::testing::ValuesIn(kModes), mode_name);

@@ -31,8 +31,7 @@ bool other_than_orbit(uint32_t p) { return p != kBlack && p != kCyan; }
 // Whether the menu is up (its lines are lit).
 bool menu_shown(const Capture& c) { return c.lit() > 1000; }
 
-#define SKIP_WITHOUT_X() \
-  if (!xharness::can_run_windows()) GTEST_SKIP() << "needs Xvfb and xdotool"
+#define SKIP_WITHOUT_X() XHARNESS_NEEDS(xharness::can_run_windows(), "needs Xvfb and xdotool")
 
 TEST(Window, MenuParameterClickZoomAndEscInTheSdlWindow) {
   SKIP_WITHOUT_X();
@@ -251,10 +250,12 @@ TEST(Window, FullScreenAndBack) {
     xharness::SessionOptions options;
     options.window_manager = wm;
     WindowSession s(dir.path().string(), {}, options);
-    if (wm && !s.has_wm()) {
-      std::printf("no window manager (openbox) to test with\n");
+    if (wm && !xharness::installed("openbox")) {
+      if (xharness::tools_required()) ADD_FAILURE() << "no window manager (openbox) to test with (required here)";
+      else std::printf("no window manager (openbox) to test with\n");
       continue;
     }
+    ASSERT_EQ(s.has_wm(), wm);
     ASSERT_FALSE(s.id().empty());
     s.focus();
     ASSERT_TRUE(s.wait_picture("the menu", menu_shown));

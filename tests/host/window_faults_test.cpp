@@ -39,20 +39,17 @@ class Server {
     display_ = xharness::read_display(fds[0]);
     if (display_.empty()) return;
     if (!window_manager) return;
-    // A loaded machine can take a while to start the manager, and now and then one does
-    // not come up at all: a generous limit, and another try.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Spawn w;
-      w.args = {"/usr/bin/openbox", "--sm-disable"};
-      w.env = {{"DISPLAY", display_}};
-      wm_ = std::make_unique<Process>(w);
-      if (wait_until([&] { return wm_ready(); }, 20)) return;
-      wm_.reset();
+    // Once it manages windows (tried again when it does not come to), not as soon as it
+    // names itself on the root window: a window mapped in between may never be shown.
+    std::string why;
+    wm_ = xharness::start_window_manager(display_, wm_home_.path().string(), &why);
+    if (wm_ < 0) {
+      ADD_FAILURE() << why;
+      display_.clear();
     }
-    display_.clear();
   }
   ~Server() {
-    wm_.reset();
+    xharness::end_child(wm_, 5);
     if (x_ && x_->running()) {
       x_->signal(SIGTERM);
       x_->wait(10);
@@ -90,12 +87,9 @@ class Server {
   }
 
  private:
-  bool wm_ready() const {
-    const std::string cmd = "DISPLAY=" + display_ +
-                            " timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    return std::system(cmd.c_str()) == 0;
-  }
-  std::unique_ptr<Process> x_, wm_;
+  std::unique_ptr<Process> x_;
+  pid_t wm_ = -1;
+  TempDir wm_home_;  // the window manager's home: its log and cache
   std::string display_;
 };
 
@@ -133,8 +127,8 @@ size_t count(const std::string& text, const std::string& what) {
 class WindowFaults : public testing::TestWithParam<bool> {  // with a window manager
  protected:
   void SetUp() override {
-    if (!tools()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
-    if (GetParam() && !installed("openbox")) GTEST_SKIP() << "needs openbox";
+    XHARNESS_NEEDS(tools(), "needs Xvfb, xdotool and xprop");
+    XHARNESS_NEEDS(!GetParam() || installed("openbox"), "needs openbox");
   }
   // The program's window once the program runs (its transcript holds `marker`): SDL
   // may make the window again for its renderer before, so it is the one to drive then.
@@ -304,6 +298,24 @@ TEST_P(WindowFaults, ALostDisplayEndsAtOnce) {
     EXPECT_NE(read_file(dir.file("err.txt")).find("the connection to the display was lost"), std::string::npos);
     EXPECT_TRUE(read_file(dir.file("rec.txt")).ends_with("\n# end of record\n"));
   }
+}
+
+// A window that is taken in but never shown (a window manager that does not map it):
+// the program says so and ends, instead of waiting for ever.
+TEST(Window, NeverShownEndsTheProgramWithItsReason) {
+  XHARNESS_NEEDS(tools(), "needs Xvfb, xdotool and xprop");
+  Server x(false);
+  ASSERT_FALSE(x.display().empty());
+  xharness::SwallowingManager manager(x.display());
+  ASSERT_TRUE(manager.ok());
+  TempDir dir;
+  Process p(in_window(x, dir, kExe, {"--transcript", "t.txt"}));
+  const int status = p.wait(120);
+  EXPECT_NE(status, 0) << read_file(dir.file("err.txt"));
+  EXPECT_NE(status, -1) << "still waiting after two minutes";
+  EXPECT_NE(read_file(dir.file("err.txt")).find("the display did not show the window within 20 seconds"),
+            std::string::npos)
+      << read_file(dir.file("err.txt"));
 }
 
 struct Placed {

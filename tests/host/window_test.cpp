@@ -152,7 +152,7 @@ TEST(Window, TitleNamesTheAdapter) {
 // headless: the same console text, and a screenshot at the same place with the same
 // pixels as the window's own.
 TEST(Window, RealWindowUnderXvfb) {
-  if (!xharness::can_run_windows()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XHARNESS_NEEDS(xharness::can_run_windows(), "needs Xvfb and xdotool");
   TempDir dir;
   const std::string exe = MAPX_DEMO_EXE;
   xharness::SessionOptions options;

@@ -22,6 +22,8 @@
 
 #include "support/files.h"
 
+extern char** environ;
+
 namespace xharness {
 
 Capture capture_screen(const std::string& display, int x, int y, int w, int h) {
@@ -79,6 +81,117 @@ bool window_manager_running(const std::string& display) {
   return found;
 }
 
+bool window_manager_manages(const std::string& display, double seconds) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 16, 16, 0, 0, 0);
+  XStoreName(d, probe, "window manager probe");
+  XMapWindow(d, probe);
+  XFlush(d);
+  const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+  int polls = 0;
+  const bool managed = poll_until(
+      [&] {
+        // A manager that names itself on the root window may still be starting: the
+        // map requests it gets then are lost (the flake this waits out). Asked again,
+        // a running one takes the window in.
+        if (++polls % 25 == 0) {
+          XMapWindow(d, probe);
+          XFlush(d);
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool has_state = XGetWindowProperty(d, probe, wm_state, 0, 2, False, AnyPropertyType, &type,
+                                                  &format, &items, &after, &data) == Success &&
+                               type != None;
+        if (data != nullptr) XFree(data);
+        XWindowAttributes a{};
+        return has_state && XGetWindowAttributes(d, probe, &a) != 0 && a.map_state == IsViewable;
+      },
+      seconds);
+  XDestroyWindow(d, probe);
+  XCloseDisplay(d);
+  return managed;
+}
+
+SwallowingManager::SwallowingManager(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return;
+  display_ = d;
+  XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+  XSync(d, False);
+  ok_ = true;
+}
+
+SwallowingManager::~SwallowingManager() {
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+namespace {
+
+// The program's path by the PATH, found before a fork (the child only executes).
+std::string on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= dirs.size();) {
+    const size_t to = std::min(dirs.find(':', from), dirs.size());
+    const std::string candidate = (to > from ? dirs.substr(from, to - from) : ".") + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+pid_t start_window_manager(const std::string& display, const std::string& home, std::string* why,
+                           double seconds) {
+  const std::string openbox = on_path("openbox");
+  if (display.empty() || openbox.empty()) {
+    if (why != nullptr) *why = "no openbox";
+    return -1;
+  }
+  // Its environment made before the fork: the child of a threaded test only executes.
+  std::vector<std::string> env_text = {"DISPLAY=" + display, "HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache",
+                                       "XDG_CONFIG_HOME=" + home + "/.config",
+                                       "XDG_DATA_HOME=" + home + "/.local/share"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "HOME" && name.rfind("XDG_", 0) != 0) env_text.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string arg0 = "openbox", arg1 = "--sm-disable";
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  // A loaded machine can take a while to start the manager, and now and then one does
+  // not come up at all: a generous limit while it lives, and another try.
+  std::string last;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const pid_t pid = fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1), dup2(null, 2);
+      execve(openbox.c_str(), argv, envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    auto alive = [&] { return !ended && !(ended = waitpid(pid, &status, WNOHANG) == pid); };
+    const bool named = poll_until([&] { return !alive() || window_manager_running(display); }, seconds) && alive();
+    if (named && window_manager_manages(display, seconds)) return pid;
+    last = ended ? "it ended" : named ? "it named itself on the root window but took no window in"
+                                      : "it never named itself on the root window";
+    if (!ended) end_child(pid, 5);
+  }
+  if (why != nullptr) *why = "openbox did not come to manage windows in 3 tries (the last time " + last + ")";
+  return -1;
+}
+
 int Capture::count_in(int x, int y, int w, int h, const std::function<bool(uint32_t)>& pick) const {
   int n = 0;
   for (int row = std::max(y, 0); row < std::min(y + h, height); ++row)
@@ -121,11 +234,14 @@ bool installed(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool tools_required() {
+  const char* required = std::getenv("MAPX_REQUIRE_TOOLS");
+  const char* ci = std::getenv("CI");
+  return (required != nullptr && std::string(required) == "1") || (ci != nullptr && std::string(ci) == "true");
+}
+
 bool can_run_windows() { return installed("Xvfb") && installed("xdotool"); }
 
-namespace {
-
-// Ends a child of ours: asked first, killed when it does not go within `seconds`.
 void end_child(pid_t pid, double seconds) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
@@ -135,6 +251,8 @@ void end_child(pid_t pid, double seconds) {
     waitpid(pid, &status, 0);
   }
 }
+
+namespace {
 
 // A command's standard output and its exit status.
 std::pair<std::string, int> run_command(const std::string& command) {
@@ -160,18 +278,9 @@ XServer::~XServer() {
   end_child(pid_, 10);
 }
 
-bool XServer::start_window_manager() {
-  if (display_.empty() || !installed("openbox")) return false;
-  wm_ = fork();
-  if (wm_ == 0) {
-    setenv("DISPLAY", display_.c_str(), 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1), dup2(null, 2);
-    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Ready once it says so on the root window.
-  return poll_until([&] { return window_manager_running(display_); }, 10);
+bool XServer::start_window_manager(std::string* why) {
+  wm_ = xharness::start_window_manager(display_, wm_home_.path().string(), why);
+  return wm_ > 0;
 }
 
 std::string read_display(int fd) {
@@ -218,7 +327,11 @@ WindowSession::WindowSession(const std::string& dir, const std::vector<std::stri
     ADD_FAILURE() << "Xvfb did not start";
     return;
   }
-  if (options.window_manager) has_wm_ = x_.start_window_manager();
+  if (options.window_manager) {
+    std::string why;
+    has_wm_ = x_.start_window_manager(&why);
+    if (!has_wm_ && installed("openbox")) ADD_FAILURE() << why;
+  }
   const std::string exe = options.exe.empty() ? std::string(MAPX_BINARY_DIR) + "/map-explorer" : options.exe;
   pid_ = fork();
   if (pid_ == 0) {
@@ -243,8 +356,10 @@ WindowSession::WindowSession(const std::string& dir, const std::vector<std::stri
     ADD_FAILURE() << "fork failed";
     return;
   }
-  // The visible window: one that exists but is not mapped yet takes no input.
-  const std::string found = xdotool("search --sync --onlyvisible --name '" + options.title + "'");
+  // The visible window: one that exists but is not mapped yet takes no input. A
+  // sanitized program on a loaded machine can take long to open it.
+  const std::string found = xdotool("search --sync --onlyvisible --name '" + options.title + "'",
+                                    static_cast<int>(kStepSeconds));
   id_ = found.substr(0, found.find('\n'));
   if (id_.empty()) ADD_FAILURE() << "no visible window named " << options.title << "; standard error: " << err();
 }
@@ -259,11 +374,11 @@ WindowSession::~WindowSession() {
 
 std::string WindowSession::err() const { return testsupport::read_file(dir_ + "/err.txt"); }
 
-std::string WindowSession::xdotool(const std::string& args) const {
+std::string WindowSession::xdotool(const std::string& args, int seconds) const {
   // Every call has a time limit: a --sync that never sees its event fails the test,
   // never hangs it.
-  const auto [out, status] =
-      run_command("DISPLAY=" + x_.display() + " timeout 20 xdotool " + args + " 2>/dev/null");
+  const auto [out, status] = run_command("DISPLAY=" + x_.display() + " timeout " + std::to_string(seconds) +
+                                         " xdotool " + args + " 2>/dev/null");
   EXPECT_EQ(status, 0) << "xdotool " << args;
   return out;
 }

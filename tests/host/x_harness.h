@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace xharness {
 
 // How long a step may take to show: generous, for a sanitizer build on a loaded machine.
@@ -48,16 +50,55 @@ bool pointer_visible(const std::string& display);
 
 // Whether a window manager runs on `display` (it says so on the root window).
 bool window_manager_running(const std::string& display);
+// Whether the window manager on `display` manages windows: a window of the test's own,
+// mapped, is given WM_STATE and shown within `seconds`. A manager says it runs on the
+// root window before it takes windows in, so that alone does not tell.
+bool window_manager_manages(const std::string& display, double seconds);
+// Starts openbox on `display` (its home and cache folders in `home`) and waits until it
+// manages windows, trying again when one ends or does not within `seconds`; its
+// process, or -1 with the reason in `why`.
+pid_t start_window_manager(const std::string& display, const std::string& home, std::string* why = nullptr,
+                           double seconds = 45);
+// Ends a child of ours: asked first, killed when it does not go within `seconds`.
+void end_child(pid_t pid, double seconds);
 
 // Polls `done` every 20 ms until it holds or `seconds` pass; whether it held.
 bool poll_until(const std::function<bool()>& done, double seconds = kStepSeconds);
 
 bool installed(const char* program);
+// Whether a test that lacks a tool or a window manager fails instead of skipping: in
+// the test command (MAPX_REQUIRE_TOOLS=1) and on a CI machine (CI=true).
+bool tools_required();
 // The display an X server started with -displayfd names on that pipe ("" when it ends
 // first); closes the pipe.
 std::string read_display(int fd);
 // Xvfb and xdotool, without which no window test can run.
 bool can_run_windows();
+
+// A window manager that takes every window in and never maps one: it holds the root's
+// substructure redirection, so that a window's map request comes to it, and answers
+// nothing.
+class SwallowingManager {
+ public:
+  explicit SwallowingManager(const std::string& display);
+  ~SwallowingManager();
+  SwallowingManager(const SwallowingManager&) = delete;
+  SwallowingManager& operator=(const SwallowingManager&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  void* display_ = nullptr;  // its connection
+  bool ok_ = false;
+};
+
+// Skips the test when `ok` is false, or fails it where tools are required, saying why.
+#define XHARNESS_NEEDS(ok, why)                                                    \
+  do {                                                                             \
+    if (!(ok)) {                                                                   \
+      if (xharness::tools_required()) GTEST_FAIL() << (why) << " (required here)"; \
+      GTEST_SKIP() << (why);                                                       \
+    }                                                                              \
+  } while (0)
 
 // An X server on a display number it picks itself, optionally with a window manager.
 class XServer {
@@ -67,8 +108,9 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display() const { return display_; }
-  // Starts a window manager on the server; false when there is none to start.
-  bool start_window_manager();
+  // Starts a window manager on the server; false when there is none to start, or it
+  // did not come to manage windows (`why` says which).
+  bool start_window_manager(std::string* why = nullptr);
 
  private:
   void start(const std::string& screen);
@@ -76,6 +118,7 @@ class XServer {
   pid_t pid_ = -1;
   pid_t wm_ = -1;
   std::string display_;
+  testsupport::TempDir wm_home_;  // the window manager's home: its log and cache
 };
 
 struct SessionOptions {
@@ -101,8 +144,9 @@ class WindowSession {
   const std::string& display() const { return x_.display(); }
   std::string err() const;
 
-  // xdotool with `args`; its output. A failed call fails the test.
-  std::string xdotool(const std::string& args) const;
+  // xdotool with `args`, under a limit of `seconds`; its output. A failed call fails
+  // the test.
+  std::string xdotool(const std::string& args, int seconds = 20) const;
   // Asks for the keyboard focus. Not checked: without a window manager a window that
   // already has it sees no focus event, so a --sync could wait in vain; the keys that
   // follow show whether it came.

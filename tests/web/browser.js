@@ -2,6 +2,7 @@
 // Debian's Chromium, headless, driven by puppeteer-core.
 'use strict';
 const { spawn } = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -10,21 +11,55 @@ const http = require('http');
 const root = path.resolve(__dirname, '../..');
 const puppeteer = require(path.join(root, 'web/node_modules/puppeteer-core'));
 
-// python3's static server, as scripts/web.sh serves the page; resolves to its base URL.
+// python3's static server for the folder, as scripts/web.sh serves the page, on a
+// random port; resolves to its base URL. Another server may already hold that port (a
+// second run at the same time): the server answering must be this one, so it also
+// serves a token of this run's at /.server-token, and a port where another answers is
+// left for the next.
+const serverCode = `
+import functools, http.server, os, sys
+token = os.environ["MAPX_SERVER_TOKEN"].encode()
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path != "/.server-token":
+            return super().do_GET()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(token)))
+        self.end_headers()
+        self.wfile.write(token)
+http.server.test(HandlerClass=functools.partial(Handler, directory=sys.argv[2]), port=int(sys.argv[1]), bind="127.0.0.1")
+`;
+function fetchText(url) {
+  return new Promise((resolve) => {
+    http.get(url, (res) => {
+      let body = '';
+      res.setEncoding('utf8');
+      res.on('data', (d) => { body += d; });
+      res.on('end', () => resolve(res.statusCode === 200 ? body : null));
+    }).on('error', () => resolve(null));
+  });
+}
 async function serve(dir) {
-  const port = 20000 + Math.floor(Math.random() * 20000);
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'],
-                       { cwd: dir, stdio: 'ignore' });
-  const url = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 100; i++) {
-    const up = await new Promise((resolve) => {
-      http.get(url, (res) => { res.resume(); resolve(res.statusCode === 200); }).on('error', () => resolve(false));
-    });
-    if (up) return { url, stop: () => server.kill() };
-    await new Promise((r) => setTimeout(r, 100));
+  const token = crypto.randomBytes(16).toString('hex');
+  const tried = [];
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const port = 20000 + Math.floor(Math.random() * 20000);
+    const server = spawn('python3', ['-c', serverCode, String(port), path.resolve(dir)],
+                         { stdio: 'ignore', env: { ...process.env, MAPX_SERVER_TOKEN: token } });
+    let ended = false;
+    server.on('exit', () => { ended = true; });
+    const url = `http://127.0.0.1:${port}/`;
+    for (let i = 0; i < 100 && !ended; i++) {
+      const answer = await fetchText(url + '.server-token');
+      if (answer === token && (await fetchText(url)) !== null) return { url, stop: () => server.kill() };
+      if (answer !== null && answer !== token) break;  // another server holds the port
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    server.kill();
+    tried.push(port);
   }
-  server.kill();
-  throw new Error('the static server did not start');
+  throw new Error(`the static server did not start as this run's own (ports ${tried.join(', ')})`);
 }
 
 async function launch() {

@@ -480,6 +480,11 @@ async function main() {
     server.stop();
   }
   const failed = results.filter((r) => r.startsWith('FAIL')).length;
+  if (results.length === 0) {
+    console.log(`E2E_ONLY=${process.env.E2E_ONLY} names no page test: nothing was tested`);
+    fs.rmSync(work, { recursive: true, force: true });
+    process.exit(1);
+  }
   console.log(`${results.length - failed} of ${results.length} page tests passed`);
   if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
   else console.log('the runs are kept in ' + work);

@@ -1,16 +1,42 @@
 #include "pc/virtual/machine/machine.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "pc/pc_blocks.h"
 
 namespace pcv {
 
-Machine::Machine(const Config& config) : config_(config) {
+namespace {
+
+// What a machine of `config` is built with, or the reason it cannot be.
+RomFonts checked_fonts(const Config& config, const RomFonts* loaded_from_same_dir) {
   if (std::string why = check_user_size(config.user_width, config.user_height); !why.empty())
     throw std::runtime_error(why);
+  if (loaded_from_same_dir != nullptr) return *loaded_from_same_dir;
+  RomFonts fonts;
   fonts.load(config.font_dir);
+  return fonts;
+}
+
+}  // namespace
+
+Machine::Machine(const Config& config) : Machine(config, checked_fonts(config, nullptr)) {}
+
+void Machine::reset(const Config& config) {
+  // Everything that can fail comes before the old machine ends.
+  const RomFonts kept = checked_fonts(config, config.font_dir == config_.font_dir ? &fonts : nullptr);
+  const Config wanted = config;  // `config` may be this machine's own
+  // Nothing is left to fail but memory running out, and no half-built machine may
+  // stay behind it.
+  [&]() noexcept {
+    std::destroy_at(this);
+    ::new (static_cast<void*>(this)) Machine(wanted, kept);
+  }();
+}
+
+Machine::Machine(const Config& config, const RomFonts& loaded) : fonts(loaded), config_(config) {
   const Cards& c = adapter_info(config.adapter).cards;
   mono.reset(c.mono, c.hercules);
   cga.reset(c.cga);

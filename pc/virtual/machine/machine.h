@@ -45,6 +45,14 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // Back to what a fresh construction from `config` gives (no frontend, nothing
+  // written, every count at 0), in place, so that pointers to the machine stay good:
+  // the fonts already loaded are kept when they come from the same folder, which a run
+  // of many short programs (a fuzz target's inputs) would otherwise read for each one.
+  // Throws as the constructor does, and then leaves the machine as it was.
+  void reset(const Config& config);
+  void reset() { reset(config_); }
+
   const Config& config() const { return config_; }
 
   // Ports. Absent hardware reads FFh and ignores writes. Drawing code writes the
@@ -290,6 +298,8 @@ class Machine {
     }
   }
   void out_other(uint16_t port, uint8_t value);
+  // A machine of `config` with these fonts (checked and loaded for it).
+  Machine(const Config& config, const RomFonts& loaded);
 
   Config config_;
   Frontend* frontend_ = nullptr;
