@@ -1,7 +1,6 @@
 #include "host/line_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +66,7 @@ void LineFile::write(std::string_view bytes) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A pipe or a terminal not taking lines now: wait for it as long as the session
       // goes on, and a little once a signal ends it, which then ends the writing.
-      if (!wait_writable()) {
+      if (!host::wait_writable(fd_)) {
         error_ = EAGAIN;
         return;
       }
@@ -78,16 +77,6 @@ void LineFile::write(std::string_view bytes) {
       return;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-bool LineFile::wait_writable() const {
-  int after_signal = 0;
-  for (;;) {
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, 100) > 0) return true;
-    // Half a second after a signal, the rest of the line is given up.
-    if (SessionSignals::received() != 0 && ++after_signal >= 5) return false;
   }
 }
 

@@ -31,9 +31,6 @@ class LineFile {
  private:
   std::string path_, what_;
   void start();
-  // Waits for a pipe to take more; false once a signal has ended the session and it
-  // still does not.
-  bool wait_writable() const;
 
   int fd_ = -1;
   int error_ = 0;

@@ -1,6 +1,7 @@
 #include "host/output_file.h"
 
 #include "host/file_identity.h"
+#include "host/signals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,36 @@ std::runtime_error failure(const std::string& path, int error) {
 
 std::atomic<unsigned> g_serial{0};
 
+#ifndef __EMSCRIPTEN__
+// The stream's writes to a pipe, a terminal or a device, kept non-blocking: a write
+// that would block waits for the reader as long as the session goes on (libpng and the
+// dump write through the stream, so a plain blocking write could hold the program past
+// a signal).
+ssize_t write_in_place(void* cookie, const char* data, size_t n) {
+  auto& out = *static_cast<OutputFile::InPlace*>(cookie);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(out.fd, data + done, n - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait_writable(out.fd)) continue;
+      out.gave_way = true;
+    }
+    if (w == 0) errno = EIO;
+    break;
+  }
+  return static_cast<ssize_t>(done);  // 0, never negative, for a write that failed
+}
+
+int close_in_place(void* cookie) { return ::close(static_cast<OutputFile::InPlace*>(cookie)->fd); }
+
+const cookie_io_functions_t kInPlace{nullptr, write_in_place, nullptr, close_in_place};
+#endif
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
@@ -35,8 +66,19 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   if (target_exists && !S_ISREG(target_st.st_mode)) {
     fd = open_output(target_, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error(path + ": " + open_reason(errno));
-    // Written whole once opened: a pipe's reader is waited for as a file's disk is.
+#ifndef __EMSCRIPTEN__
+    in_place_.fd = fd;
+    fp_ = ::fopencookie(&in_place_, "wb", kInPlace);
+    if (fp_ == nullptr) {
+      const int e = errno;
+      ::close(fd);
+      throw failure(path, e);
+    }
+    return;
+#else
+    // Written whole once opened (a page has no pipes to wait for).
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
   } else {
     const std::filesystem::path t(target_);
     const std::string dir = t.has_parent_path() ? t.parent_path().string() + "/" : std::string();
@@ -81,7 +123,11 @@ bool OutputFile::write(const void* data, size_t n) {
 }
 
 void OutputFile::fail(const std::string& why) {
-  if (failed_.empty()) failed_ = why.empty() ? std::string(std::strerror(EIO)) : why;
+  if (!failed_.empty()) return;
+  if (in_place_.gave_way)
+    failed_ = "its reader stopped reading, and the session ended on a signal";
+  else
+    failed_ = why.empty() ? std::string(std::strerror(EIO)) : why;
 }
 
 void OutputFile::commit() {

@@ -1,7 +1,8 @@
 // A file written whole or not at all. Into a new file beside the target, renamed over
 // it once complete: a failed write leaves the target as it was and removes only the
 // file made here. A target that is no regular file (a device, a pipe) is written in
-// place and never removed or replaced.
+// place and never removed or replaced; a pipe's writes wait for its reader as long as
+// the session goes on, and give way half a second after a signal.
 #pragma once
 
 #include <cstdio>
@@ -26,6 +27,12 @@ class OutputFile {
   // when any of it failed, and then the new file is gone.
   void commit();
 
+  // What the stream's own writes to a file that is no regular file keep.
+  struct InPlace {
+    int fd = -1;
+    bool gave_way = false;  // its reader stopped reading, and a signal came
+  };
+
  private:
   void discard();
 
@@ -34,6 +41,7 @@ class OutputFile {
   std::string temp_;  // empty: written in place
   std::FILE* fp_ = nullptr;
   std::string failed_;  // why the writing failed
+  InPlace in_place_;
 };
 
 }  // namespace host

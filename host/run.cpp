@@ -180,7 +180,8 @@ void Session::run_program(const Program& program) {
     }
   } catch (const std::exception& e) {
     say(e.what());
-    status = kExitUsage;
+    // An output a signal cut short: the signal ended the session.
+    status = SessionSignals::received() != 0 ? SessionSignals::status() : kExitUsage;
     end = RunEnd::failed;
   }
   pcv::install(nullptr);

@@ -1,5 +1,6 @@
 #include "host/signals.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -95,5 +96,14 @@ void SessionSignals::on_signal(std::function<void()> action) {
 }
 
 int SessionSignals::received() { return g_received; }
+
+bool wait_writable(int fd) {
+  int after_signal = 0;
+  for (;;) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 100) > 0) return true;
+    if (SessionSignals::received() != 0 && ++after_signal >= 5) return false;
+  }
+}
 
 }  // namespace host

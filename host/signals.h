@@ -36,4 +36,10 @@ class SessionSignals {
   std::thread thread_;
 };
 
+// Waits for a pipe or a terminal that takes no more bytes now (fd is non-blocking) to
+// take some: for as long as the session goes on, and half a second more once a signal
+// has come; false then, so that a reader that stopped reading cannot hold the session
+// past the signal.
+bool wait_writable(int fd);
+
 }  // namespace host

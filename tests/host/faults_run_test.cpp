@@ -133,39 +133,53 @@ TEST(FaultsHeadless, APipeNobodyReadsIsRefusedAtOnce) {
   }
 }
 
-// A reader that stops reading a transcript or a record pipe holds the program in a
-// write: the first SIGTERM, SIGINT or SIGHUP still ends the session, in a moment, with
-// its status and the reason the output could not be finished.
+// A reader that stops reading a pipe holds the program in a write, of the transcript
+// as it goes or of a `vram` dump: the first SIGTERM, SIGINT or SIGHUP still ends the
+// session, in a moment, with its status and the reason the output could not be
+// finished.
 TEST(FaultsHeadless, AStalledPipeGivesWayToTheFirstSignal) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    TempDir dir;
-    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
-    const int reader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    // The menu again and again: far more than a pipe holds.
+  // The menu again and again: far more than a pipe holds.
+  std::string menus;
+  for (int i = 0; i < 2000; ++i) menus += "key x\n";
+  struct Case {
+    std::vector<std::string> args;
     std::string script;
-    for (int i = 0; i < 2000; ++i) script += "key x\n";
-    script += "key 3\ntype\ntype\nkey space\nwait 100000000000\n";
-    write_file(dir.file("s.txt"), script);
-    Process p(explorer(dir, {"--headless", "s.txt", "--transcript", "pipe"}));
-    // Full, and staying so: the program waits in its write.
-    int held = 0;
-    ASSERT_TRUE(fault_test::wait_until(
-        [&] {
-          int n = 0;
-          held = ::ioctl(reader, FIONREAD, &n) == 0 && n >= 60000 ? held + 1 : 0;
-          return held >= 10;
-        },
-        30));
-    p.signal(sig);
-    EXPECT_EQ(p.wait(10), 128 + sig) << "the signal was swallowed";
-    EXPECT_NE(read_file(dir.file("err.txt"))
-                  .find("map-explorer: pipe: the transcript could not be written: its reader stopped "
-                        "reading, and the session ended on a signal"),
-              std::string::npos)
-        << read_file(dir.file("err.txt"));
-    ::close(reader);
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--headless", "s.txt", "--transcript", "pipe"},
+       menus + "key 3\ntype\ntype\nkey space\nwait 100000000000\n",
+       "map-explorer: pipe: the transcript could not be written: its reader stopped reading, and "
+       "the session ended on a signal"},
+      // The dump of four planes of 64 KB fills a pipe at once.
+      {{"--headless", "s.txt"}, "wait 10\nvram pipe\nwait 100000000000\n",
+       "map-explorer: s.txt:2: vram pipe: its reader stopped reading, and the session ended on a "
+       "signal"},
+  };
+  for (const Case& c : cases) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(testing::PrintToString(c.args) + " " + strsignal(sig));
+      TempDir dir;
+      ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+      const int reader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      write_file(dir.file("s.txt"), c.script);
+      Process p(explorer(dir, c.args));
+      // Full, and staying so: the program waits in its write.
+      int held = 0;
+      ASSERT_TRUE(fault_test::wait_until(
+          [&] {
+            int n = 0;
+            held = ::ioctl(reader, FIONREAD, &n) == 0 && n >= 60000 ? held + 1 : 0;
+            return held >= 10;
+          },
+          30));
+      p.signal(sig);
+      EXPECT_EQ(p.wait(10), 128 + sig) << "the signal was swallowed";
+      EXPECT_NE(read_file(dir.file("err.txt")).find(c.message), std::string::npos)
+          << read_file(dir.file("err.txt"));
+      ::close(reader);
+    }
   }
 }
 
