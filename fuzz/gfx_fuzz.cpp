@@ -75,14 +75,17 @@ MAPX_UNTRACED bool decoded(uint32_t a) {
 // The library's graphics mode is the one the card shows. It is not in text mode (where
 // points go to the four-colour layout at B800 whatever the display, as documented), nor
 // after a mode set that the card does not have (a BIOS mode asked for by number, the
-// Hercules mode 9 without a Hercules card, a four-colour mode on a monochrome display):
-// the library sets its record up for the mode it asked for, as documented, and draws
-// into memory that may answer nothing.
+// Hercules mode 9 without a Hercules card, a four-colour mode on a monochrome display),
+// nor where the card set the mode up with its memory elsewhere than the mode's segment
+// (an EGA on a monochrome display keeps B000 for the two-colour mode at B800): the
+// library sets its record up for the mode it asked for, as documented, and draws into
+// memory that may answer nothing.
 MAPX_UNTRACED bool mode_in_force() {
   const uint16_t mode = gfx::_gfx.video_mode;
   const pcv::Adapter a = g_machine->config().adapter;
   if (mode == 9) return a == pcv::Adapter::hercules || a == pcv::Adapter::ega_mono_hercules;
-  return mode >= 4 && mode != 7 && g_machine->bda(0x49) == mode;
+  return mode >= 4 && mode != 7 && g_machine->bda(0x49) == mode &&
+         decoded(uint32_t{gfx::_gfx.video_seg} << 4);
 }
 
 // Such drawing at least stays inside the 64 KB of the record's video segment.
